@@ -56,7 +56,7 @@ async function network(folder, peers) {
   for (let i = 0; i < peers; i += 1) shares.push('--share', `peer${i}=${folder}`);
   const [, port] = await start(tool('velkan-localnet'), ['--port', '0', '--peers', '0', ...shares], /^appserver 127\.0\.0\.1:(\d+)$/m);
   const appServer = `127.0.0.1:${port}`;
-  const [, bridgePort] = await start(webhost, ['--port', '0', '--app-server', appServer], /serving http:\/\/127\.0\.0\.1:(\d+)\//);
+  const [, bridgePort] = await start(webhost, ['--demo', '--port', '0', '--app-server', appServer], /serving http:\/\/127\.0\.0\.1:(\d+)\//);
   return { appServer, bridge: `http://127.0.0.1:${bridgePort}` };
 }
 
@@ -101,6 +101,7 @@ async function openSearch(browser, bridge, trace) {
   });
   // Loaded and activated first, so that the trace holds the search and not the page's loading.
   await page.goto(`${bridge}/?${new URLSearchParams({ param })}`);
+  await page.click('#values button[type=submit]');
   await page.evaluate(() => document.querySelector('velkan-file-search').activated);
   // The driver's own script for waiting is compiled in the page on first use: before the trace,
   // so that the trace holds the page's work and not the driver's.

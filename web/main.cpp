@@ -29,6 +29,7 @@ enum Option {
     kMaxPerOrigin,
     kMaxPeerConnections,
     kMaxPendingInput,
+    kDemo,
     kHelp,
 };
 
@@ -40,18 +41,21 @@ constexpr velkan::tools::LongOption kOptions[] = {
     {"max-controls-per-origin", true, kMaxPerOrigin},
     {"max-peer-connections", true, kMaxPeerConnections},
     {"max-pending-input-mib", true, kMaxPendingInput},
+    {"demo", false, kDemo},
     {"help", false, kHelp},
 };
 
 constexpr const char* kUsage =
     "usage: velkan-webhost [--port N] [--allow-origin ORIGIN]... [--app-server HOST:PORT]\n"
     "                      [--max-controls N] [--max-controls-per-origin N]\n"
-    "                      [--max-peer-connections N] [--max-pending-input-mib N]\n"
+    "                      [--max-peer-connections N] [--max-pending-input-mib N] [--demo]\n"
     "Serves the search control to web pages on 127.0.0.1 and [::1] (port 8091 unless given).\n"
     "All controls together hold at most 1000 peer connections and 128 MiB of input not yet\n"
     "read to a line end unless given; each control at most 500 and 64 MiB of them.\n"
     "Pages may open a control only from the origins of /etc/velkanfilesearch/web-origins,\n"
-    "$XDG_CONFIG_HOME/velkanfilesearch/web-origins and --allow-origin.\n";
+    "$XDG_CONFIG_HOME/velkanfilesearch/web-origins and --allow-origin.\n"
+    "--demo also serves the demo page at / (never inside another site's frame), whose controls\n"
+    "have two places of their own.\n";
 
 std::optional<int> Number(const std::string& text, int low, int high)
 {
@@ -168,6 +172,9 @@ int main(int argc, char* argv[])
             } else {
                 return Fail("--max-pending-input-mib needs a whole number from 1 to 1048576, not " + value);
             }
+            break;
+        case kDemo:
+            options.demo = true;
             break;
         case kHelp:
             std::fputs(kUsage, stdout);

@@ -3,32 +3,20 @@
 #include "web/hostcheck.h"
 #include "web/httphead.h"
 #include "web/httpresponse.h"
+#include "web/pageconnection.h"
 #include "web/websession.h"
+#include "web/websockethandshake.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
-#include <QWebSocket>
 
 #include <algorithm>
 
 namespace velkan::web {
 namespace {
-
-template <typename Socket> QString PeerKey(const Socket& socket)
-{
-    return socket.peerAddress().toString() + QLatin1Char(' ') + QString::number(socket.peerPort());
-}
-
-void Answer(QTcpSocket* socket, const QByteArray& response)
-{
-    socket->disconnect();
-    QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-    socket->write(response);
-    socket->disconnectFromHost();
-}
 
 QByteArray RefusalSentence(const QByteArray& reason)
 {
@@ -36,6 +24,15 @@ QByteArray RefusalSentence(const QByteArray& reason)
         return "This page's origin is not on the bridge's allow-list, so it may not run searches.";
     }
     return "The bridge runs as many controls as it may; close another page's control first.";
+}
+
+// The demo page may be shown only as a page of its own: a site that framed it could press its
+// buttons for the user.
+QByteArray WithFramingRefused(QByteArray response)
+{
+    response.insert(response.indexOf("\r\n") + 2,
+                    "Content-Security-Policy: frame-ancestors 'none'\r\nX-Frame-Options: DENY\r\n");
+    return response;
 }
 
 } // namespace
@@ -46,10 +43,8 @@ WebHost::WebHost(WebHostOptions options, QObject* parent)
       m_origins(m_options.originFiles, m_options.allowedOrigins),
       m_assets(m_options.fontFile),
       m_pendingInput(std::make_shared<search::InputBudget>(m_options.maxPendingInputBytes)),
-      m_peerConnections(std::make_shared<search::ConnectionBudget>(m_options.maxPeerConnections)),
-      m_webSockets(QStringLiteral("velkan-webhost"), QWebSocketServer::NonSecureMode)
+      m_peerConnections(std::make_shared<search::ConnectionBudget>(m_options.maxPeerConnections))
 {
-    connect(&m_webSockets, &QWebSocketServer::newConnection, this, &WebHost::OnWebSocket);
 }
 
 WebHost::~WebHost()
@@ -90,10 +85,11 @@ QString WebHost::Listen(const std::vector<int>& descriptors)
         QTcpServer* listener = server.get();
         connect(listener, &QTcpServer::newConnection, this, [this, listener] { Accept(*listener); });
     }
-    // The bridge's own demo page.
-    const QByteArray port = QByteArray::number(m_port);
-    for (const QByteArray& host : {QByteArray("127.0.0.1"), QByteArray("localhost"), QByteArray("[::1]")}) {
-        m_origins.Allow("http://" + host + ':' + port);
+    if (m_options.demo) {
+        const QByteArray port = QByteArray::number(m_port);
+        for (const QByteArray& host : {QByteArray("127.0.0.1"), QByteArray("localhost"), QByteArray("[::1]")}) {
+            m_demoOrigins.insert("http://" + host + ':' + port);
+        }
     }
     return {};
 }
@@ -101,6 +97,13 @@ QString WebHost::Listen(const std::vector<int>& descriptors)
 void WebHost::Accept(QTcpServer& server)
 {
     while (QTcpSocket* socket = server.nextPendingConnection()) {
+        if (m_httpConnections.size() >= m_options.maxHttpConnections) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        m_httpConnections.insert(socket);
+        connect(socket, &QObject::destroyed, this, [this, socket] { m_httpConnections.remove(socket); });
         // The head must fit; nothing beyond it is buffered before it is read.
         socket->setReadBufferSize(kMaxHeadBytes);
         auto* timer = new QTimer(socket);
@@ -161,7 +164,7 @@ void WebHost::Route(QTcpSocket* socket, const HttpHead& head)
                                         RefusalSentence(refusal) + '\n'));
             return;
         }
-        Upgrade(socket, origin);
+        Upgrade(socket, head, origin);
         return;
     }
     if (path == "/access") {
@@ -177,7 +180,15 @@ void WebHost::Route(QTcpSocket* socket, const HttpHead& head)
         Answer(socket, HttpResponse(200, "application/json", QJsonDocument(answer).toJson(QJsonDocument::Compact), !headOnly));
         return;
     }
+    if (path == "/" && !m_options.demo) {
+        Answer(socket, HttpResponse(404, "text/plain", "Not found.\n", !headOnly));
+        return;
+    }
     if (const auto asset = m_assets.Find(path)) {
+        if (path == "/") {
+            Answer(socket, WithFramingRefused(HttpResponse(200, asset->contentType, asset->body, !headOnly)));
+            return;
+        }
         Answer(socket, HttpResponse(200, asset->contentType, asset->body, !headOnly));
         return;
     }
@@ -186,74 +197,77 @@ void WebHost::Route(QTcpSocket* socket, const HttpHead& head)
 
 QByteArray WebHost::Refusal(const QByteArray& origin)
 {
+    // The demo page's controls have places of their own, so that pages reaching for the demo
+    // cannot take those of the origins the user allowed.
+    if (IsDemoOrigin(origin)) {
+        return ControlsWhere([this](const QByteArray& of) { return IsDemoOrigin(of); }) >= m_options.maxDemoControls
+                   ? "too-many-controls"
+                   : QByteArray();
+    }
     if (!m_origins.Allows(origin)) {
         return "origin-not-allowed";
     }
-    if (m_sessions.size() + m_pending.size() >= static_cast<std::size_t>(m_options.maxControls) ||
-        ControlsOf(origin) >= m_options.maxControlsPerOrigin) {
+    if (ControlsWhere([this](const QByteArray& of) { return !IsDemoOrigin(of); }) >= m_options.maxControls ||
+        ControlsWhere([&origin](const QByteArray& of) { return of == origin; }) >= m_options.maxControlsPerOrigin) {
         return "too-many-controls";
     }
     return {};
 }
 
-int WebHost::ControlsOf(const QByteArray& origin) const
+bool WebHost::IsDemoOrigin(const QByteArray& origin) const
 {
-    int count = 0;
-    for (const WebSession* session : m_sessions) {
-        count += m_sessionOrigins.value(const_cast<WebSession*>(session)) == origin ? 1 : 0;
-    }
-    for (const Pending& pending : m_pending) {
-        count += pending.origin == origin ? 1 : 0;
-    }
-    return count;
+    return m_demoOrigins.contains(origin);
 }
 
-void WebHost::Upgrade(QTcpSocket* socket, const QByteArray& origin)
+int WebHost::ControlsWhere(const std::function<bool(const QByteArray&)>& originMatches) const
 {
+    return static_cast<int>(std::count_if(m_sessionOrigins.cbegin(), m_sessionOrigins.cend(), originMatches));
+}
+
+void WebHost::Answer(QTcpSocket* socket, const QByteArray& response)
+{
+    disconnect(socket, &QTcpSocket::readyRead, this, nullptr);
+    delete socket->findChild<QTimer*>(QStringLiteral("headTimer"));
+    // A client that never takes its answer does not keep the connection.
+    QTimer::singleShot(m_options.answerTimeoutMs, socket, &QTcpSocket::abort);
+    socket->write(response);
+    socket->disconnectFromHost();
+}
+
+void WebHost::Upgrade(QTcpSocket* socket, const HttpHead& head, const QByteArray& origin)
+{
+    const HandshakeAnswer handshake = AnswerHandshake(head);
+    if (!handshake.accepted) {
+        Answer(socket, handshake.response);
+        return;
+    }
+    // The head was peeked: what follows it is the page's first frames.
+    socket->skip(ParseHead(socket->peek(kMaxHeadBytes)).length);
+    // From here on the page's connection, no longer an HTTP one.
     socket->disconnect();
-    socket->setReadBufferSize(0);
-    const QString key = PeerKey(*socket);
-    m_pending.insert(key, {origin});
-    // A handshake that never completes gives its place back; a session's socket is the
-    // WebSocket's to free.
-    connect(socket, &QTcpSocket::disconnected, this, [this, key, socket] {
-        if (m_pending.remove(key) > 0) {
-            socket->deleteLater();
-        }
-    });
-    m_webSockets.handleConnection(socket);
-}
-
-void WebHost::OnWebSocket()
-{
-    while (QWebSocket* socket = m_webSockets.nextPendingConnection()) {
-        const auto pending = m_pending.constFind(PeerKey(*socket));
-        if (pending == m_pending.constEnd()) {
-            socket->abort();
-            socket->deleteLater();
-            continue;
-        }
-        const QByteArray origin = pending->origin;
-        m_pending.erase(pending);
-        socket->setMaxAllowedIncomingMessageSize(kMaxMessageBytes);
-        socket->setMaxAllowedIncomingFrameSize(kMaxMessageBytes);
-        auto* session = new WebSession(socket,
-                                       {.appServer = m_options.appServer,
-                                        .limits = m_options.controlLimits,
-                                        .wholeInputBudget = m_pendingInput,
-                                        .connectionBudget = m_peerConnections},
-                                       this);
-        m_sessions.push_back(session);
-        m_sessionOrigins.insert(session, origin);
-        connect(session, &WebSession::finished, this, [this, session] {
-            std::erase(m_sessions, session);
-            m_sessionOrigins.remove(session);
-            session->deleteLater();
-            emit sessionsChanged();
-        });
-        emit sessionStarted(session);
+    m_httpConnections.remove(socket);
+    socket->write(handshake.response);
+    auto* connection = new PageConnection(socket,
+                                          {.maxMessageBytes = kMaxMessageBytes,
+                                           .maxUnsentBytes = WebSession::kMaxUnsentBytes,
+                                           .unreadGraceMs = m_options.unreadGraceMs},
+                                          this);
+    auto* session = new WebSession(connection,
+                                   {.appServer = m_options.appServer,
+                                    .limits = m_options.controlLimits,
+                                    .wholeInputBudget = m_pendingInput,
+                                    .connectionBudget = m_peerConnections},
+                                   m_options.pacing, this);
+    m_sessions.push_back(session);
+    m_sessionOrigins.insert(session, origin);
+    connect(session, &WebSession::finished, this, [this, session] {
+        std::erase(m_sessions, session);
+        m_sessionOrigins.remove(session);
+        session->deleteLater();
         emit sessionsChanged();
-    }
+    });
+    emit sessionStarted(session);
+    emit sessionsChanged();
 }
 
 } // namespace velkan::web

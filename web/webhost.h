@@ -5,12 +5,14 @@
 #include "search/inputbudget.h"
 #include "web/originlist.h"
 #include "search/searchengine.h"
+#include "web/websession.h"
 
 #include <QByteArray>
 #include <QHash>
 #include <QObject>
-#include <QWebSocketServer>
+#include <QSet>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -34,12 +36,23 @@ struct WebHostOptions {
     std::size_t maxPendingInputBytes = std::size_t{128} << 20;
     search::ConnectionLimits controlLimits;
     int headTimeoutMs = 10000;
+    // An answer its client has not taken by then is dropped with its connection.
+    int answerTimeoutMs = 30000;
+    // HTTP connections at once, handshakes still being read included; the next is closed unanswered.
+    int maxHttpConnections = 256;
+    SessionPacing pacing;
+    // A page past its unsent limit for this long is closed.
+    int unreadGraceMs = 30000;
+    // The demo page at / and its controls, which never take the allowed origins' places.
+    bool demo = false;
+    int maxDemoControls = 2;
     QString fontFile = Assets::DefaultFontFile();
 };
 
 // The bridge: HTTP on loopback for the element's files, and one engine session per WebSocket
 // from an allowed origin. Every request is read with a bounded head and a time-out and must
-// name the bridge itself in its Host field; one request a connection.
+// name the bridge itself in its Host field; one request a connection, answered within a
+// time-out or dropped.
 class WebHost : public QObject {
     Q_OBJECT
 
@@ -55,6 +68,7 @@ public:
     [[nodiscard]] QString Listen(const std::vector<int>& descriptors = {});
     [[nodiscard]] quint16 Port() const { return m_port; }
     [[nodiscard]] int SessionCount() const { return static_cast<int>(m_sessions.size()); }
+    [[nodiscard]] int HttpConnectionCount() const { return static_cast<int>(m_httpConnections.size()); }
     [[nodiscard]] const std::vector<WebSession*>& Sessions() const { return m_sessions; }
     [[nodiscard]] const search::InputBudget& PendingInput() const { return *m_pendingInput; }
     [[nodiscard]] const search::ConnectionBudget& PeerConnections() const { return *m_peerConnections; }
@@ -64,17 +78,15 @@ signals:
     void sessionsChanged();
 
 private:
-    struct Pending {
-        QByteArray origin;
-    };
     void Accept(QTcpServer& server);
     void OnHeadBytes(QTcpSocket* socket);
     void Route(QTcpSocket* socket, const struct HttpHead& head);
-    void Upgrade(QTcpSocket* socket, const QByteArray& origin);
-    void OnWebSocket();
+    void Answer(QTcpSocket* socket, const QByteArray& response);
+    void Upgrade(QTcpSocket* socket, const struct HttpHead& head, const QByteArray& origin);
     // Why the origin may not open a control now; empty when it may.
     [[nodiscard]] QByteArray Refusal(const QByteArray& origin);
-    [[nodiscard]] int ControlsOf(const QByteArray& origin) const;
+    [[nodiscard]] bool IsDemoOrigin(const QByteArray& origin) const;
+    [[nodiscard]] int ControlsWhere(const std::function<bool(const QByteArray&)>& originMatches) const;
 
     WebHostOptions m_options;
     OriginList m_origins;
@@ -83,10 +95,9 @@ private:
     const std::shared_ptr<search::InputBudget> m_pendingInput;
     const std::shared_ptr<search::ConnectionBudget> m_peerConnections;
     std::vector<std::unique_ptr<QTcpServer>> m_servers;
-    QWebSocketServer m_webSockets;
     quint16 m_port = 0;
-    // Handshakes handed to the WebSocket server, by the peer's address and port, until they become sessions.
-    QHash<QString, Pending> m_pending;
+    QSet<QByteArray> m_demoOrigins;
+    QSet<QTcpSocket*> m_httpConnections;
     std::vector<WebSession*> m_sessions;
     QHash<WebSession*, QByteArray> m_sessionOrigins;
 };

@@ -4,11 +4,11 @@
 #include "search/connectfolder.h"
 #include "channel/cp949convert.h"
 #include "ui/panelmetrics.h"
+#include "web/pageconnection.h"
 #include "web/rowjson.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QWebSocket>
 
 #include <algorithm>
 
@@ -44,10 +44,9 @@ QJsonObject HelloMessage()
 
 } // namespace
 
-WebSession::WebSession(QWebSocket* socket, search::SearchSeams seams, QObject* parent)
-    : QObject(parent), m_socket(socket), m_seams(std::move(seams))
+WebSession::WebSession(PageConnection* connection, search::SearchSeams seams, SessionPacing pacing, QObject* parent)
+    : QObject(parent), m_connection(connection), m_seams(std::move(seams)), m_pacing(pacing)
 {
-    m_socket->setParent(this);
     // The panel's starting buttons: download and stop shown but off, connect hidden.
     m_buttons[0] = {.enabled = false, .visible = true};  // download
     m_buttons[1] = {.enabled = false, .visible = true};  // stop
@@ -56,22 +55,26 @@ WebSession::WebSession(QWebSocket* socket, search::SearchSeams seams, QObject* p
     m_pushTimer.setSingleShot(true);
     m_pushTimer.setInterval(kPushIntervalMs);
     connect(&m_pushTimer, &QTimer::timeout, this, &WebSession::Push);
-    connect(m_socket, &QWebSocket::textMessageReceived, this, &WebSession::OnText);
-    connect(m_socket, &QWebSocket::binaryMessageReceived, this, [this] {
+    m_sortTimer.setSingleShot(true);
+    connect(&m_sortTimer, &QTimer::timeout, this, &WebSession::RunWaitingSort);
+    // A socket that is opened and never used would hold a control's place for ever.
+    m_activationTimer.setSingleShot(true);
+    connect(&m_activationTimer, &QTimer::timeout, this, [this] {
+        qWarning("closed a control its page did not activate within %d ms", m_activationTimer.interval());
+        m_connection->Close(CloseCode::PolicyViolation, "not-activated");
+    });
+    m_activationTimer.start(m_pacing.activationTimeoutMs);
+    connect(m_connection, &PageConnection::textReceived, this, &WebSession::OnText);
+    connect(m_connection, &PageConnection::binaryReceived, this, [this] {
         SendError(QStringLiteral("malformed-message"), QStringLiteral("messages are JSON text"));
     });
     // A page that reads again gets what it missed.
-    connect(m_socket, &QWebSocket::bytesWritten, this, [this] {
+    connect(m_connection, &PageConnection::drained, this, [this] {
         if (m_dirty && !m_pushTimer.isActive()) {
             m_pushTimer.start();
         }
     });
-    connect(m_socket, &QWebSocket::disconnected, this, [this] {
-        // Stops the search and closes every peer connection at once, not when deleted later.
-        m_serverInfo.reset();
-        m_engine.reset();
-        emit finished();
-    });
+    connect(m_connection, &PageConnection::closed, this, &WebSession::End);
     connect(&m_model, &QAbstractItemModel::modelReset, this, &WebSession::OnOrderChanged);
     connect(&m_model, &QAbstractItemModel::layoutChanged, this, &WebSession::OnOrderChanged);
     connect(&m_model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int first, int) {
@@ -85,11 +88,26 @@ WebSession::~WebSession()
 {
     m_serverInfo.reset();
     m_engine.reset();
+    if (m_connection) {
+        m_connection->disconnect(this);
+        m_connection->Close(CloseCode::Normal);
+    }
 }
 
-void WebSession::OnText(const QString& text)
+void WebSession::End()
 {
-    auto parsed = ParsePageMessage(text.toUtf8());
+    // Stops the search and closes every peer connection at once, not when deleted later.
+    m_pushTimer.stop();
+    m_sortTimer.stop();
+    m_activationTimer.stop();
+    m_serverInfo.reset();
+    m_engine.reset();
+    emit finished();
+}
+
+void WebSession::OnText(const QByteArray& utf8)
+{
+    auto parsed = ParsePageMessage(utf8);
     if (const auto* error = std::get_if<MessageError>(&parsed)) {
         SendError(error->reason, error->message);
         return;
@@ -103,6 +121,7 @@ void WebSession::Handle(const ActivateMessage& message)
         SendError(QStringLiteral("already-active"), QStringLiteral("the control reads its values once"));
         return;
     }
+    m_activationTimer.stop();
     m_engine = std::make_unique<search::SearchEngine>(static_cast<search::SearchView&>(*this), m_model, m_images, m_seams);
     connect(m_engine.get(), &search::SearchEngine::searchIdle, this, [this] {
         Push();
@@ -143,9 +162,29 @@ void WebSession::Handle(const WindowMessage& message)
 
 void WebSession::Handle(const SortMessage& message)
 {
-    m_sortColumn = message.column;
-    m_sortAscending = message.ascending;
-    m_model.sort(message.column, message.ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+    m_waitingSort = message;
+    if (!m_sortTimer.isActive()) {
+        RunWaitingSort();
+    }
+}
+
+void WebSession::RunWaitingSort()
+{
+    if (!m_waitingSort) {
+        return;
+    }
+    const bool large = m_model.rowCount() > m_pacing.largeSortRows;
+    if (large && m_sinceLargeSort.isValid() && m_sinceLargeSort.elapsed() < m_pacing.largeSortIntervalMs) {
+        m_sortTimer.start(static_cast<int>(m_pacing.largeSortIntervalMs - m_sinceLargeSort.elapsed()));
+        return;
+    }
+    const SortMessage sort = *std::exchange(m_waitingSort, std::nullopt);
+    m_sortColumn = sort.column;
+    m_sortAscending = sort.ascending;
+    m_model.sort(sort.column, sort.ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+    if (large) {
+        m_sinceLargeSort.start();
+    }
     // A model that had nothing to reorder says nothing; the page still learns the new order.
     OnOrderChanged();
 }
@@ -178,7 +217,14 @@ void WebSession::Handle(const RowMessage& message)
 
 void WebSession::QueryServerInfo(int row)
 {
+    // The page's window is modal, as the native one: a second query while the first is still
+    // talking to its server is a page that does not wait for it.
+    if (m_serverInfo && !m_serverInfoEnded) {
+        SendError(QStringLiteral("server-info-open"), QStringLiteral("the open server-information query has not ended"));
+        return;
+    }
     m_serverInfo.reset();
+    m_serverInfoEnded = false;
     const QJsonObject number{{QStringLiteral("type"), QStringLiteral("serverinfo")},
                              {QStringLiteral("query"), ++m_serverInfoNumber}};
     const auto reply = [number](std::initializer_list<std::pair<QString, QJsonValue>> fields) {
@@ -205,6 +251,7 @@ void WebSession::QueryServerInfo(int row)
             });
     const search::ServerInfoQuery* query = m_serverInfo.get();
     connect(m_serverInfo.get(), &search::ServerInfoQuery::ended, this, [this, reply, query] {
+        m_serverInfoEnded = true;
         if (const auto failure = query->Failure()) {
             Send(reply({{QStringLiteral("failure"), QString::fromLatin1(search::ServerInfoFailureName(*failure))}}));
         }
@@ -224,17 +271,18 @@ void WebSession::OnOrderChanged()
 
 void WebSession::SendError(const QString& reason, const QString& message)
 {
-    if (m_socket->bytesToWrite() > kMaxUnsentBytes) {
-        return;
-    }
     Send({{QStringLiteral("type"), QStringLiteral("error")},
           {QStringLiteral("reason"), reason},
           {QStringLiteral("message"), message}});
 }
 
+// Past the unsent limit the page's messages are not read, so what it asked for cannot pile up;
+// only the state, which the next one replaces, waits until the page reads.
 void WebSession::Send(const QJsonObject& message)
 {
-    m_socket->sendTextMessage(QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact)));
+    if (m_connection) {
+        m_connection->SendText(QJsonDocument(message).toJson(QJsonDocument::Compact));
+    }
 }
 
 void WebSession::MarkDirty(bool rows)
@@ -248,7 +296,7 @@ void WebSession::MarkDirty(bool rows)
 
 void WebSession::Push()
 {
-    if (!m_dirty || m_socket->bytesToWrite() > kMaxUnsentBytes) {
+    if (!m_dirty || !m_connection || m_connection->Congested()) {
         return;
     }
     QJsonArray buttons;

@@ -1,24 +1,36 @@
 #pragma once
 
 #include "search/imageindexprovider.h"
+#include "web/pageconnection.h"
 #include "web/pagemessage.h"
 #include "search/resultmodel.h"
 #include "search/searchengine.h"
 #include "search/searchview.h"
 
+#include <QElapsedTimer>
 #include <QJsonObject>
 #include <QObject>
 #include <QPersistentModelIndex>
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 
 #include <array>
 #include <cstdint>
 #include <memory>
-
-class QWebSocket;
+#include <optional>
 
 namespace velkan::web {
+
+// How a session spaces what a page may ask for often.
+struct SessionPacing {
+    // A control whose page has not activated it by then gives its place back.
+    int activationTimeoutMs = 10000;
+    // Sorts of more rows than this run at most once per interval, from the end of the last one;
+    // a sort asked for meanwhile replaces any waiting.
+    int largeSortRows = 65536;
+    int largeSortIntervalMs = 1000;
+};
 
 // The page draws file pictures from the bridge by extension, so a row's picture number only
 // tells folder pictures apart.
@@ -32,19 +44,22 @@ public:
 // One control of a page: one engine session on one WebSocket, the engine seeing the page
 // through the same view the native panel gives it. Rows stay here; the page asks for the
 // window it shows, and every message naming a row carries the order generation it saw.
+// Messages are merged where only the latest counts (the window, the sort), and a page's sorts
+// of a long list are spaced so that one page cannot hold the bridge's one thread.
 class WebSession : public QObject, private search::SearchView {
     Q_OBJECT
 
 public:
-    // Takes the socket. A page that leaves unread more than kMaxUnsentBytes gets no state until
-    // it reads again, then the latest.
+    // A page that leaves unread more than kMaxUnsentBytes is not read from and gets no state
+    // until it reads again, then the latest.
     static constexpr qint64 kMaxUnsentBytes = 1024 * 1024;
     static constexpr int kPushIntervalMs = 16;
 
-    WebSession(QWebSocket* socket, search::SearchSeams seams, QObject* parent = nullptr);
+    // Uses the page's connection, which outlives the session until its socket closes.
+    WebSession(PageConnection* connection, search::SearchSeams seams, SessionPacing pacing, QObject* parent = nullptr);
     ~WebSession() override;
 
-    [[nodiscard]] QWebSocket* Socket() const { return m_socket; }
+    [[nodiscard]] PageConnection* Connection() const { return m_connection; }
     [[nodiscard]] const search::SearchEngine* Engine() const { return m_engine.get(); }
     [[nodiscard]] search::ResultModel& Model() { return m_model; }
 
@@ -53,7 +68,8 @@ signals:
     void finished();
 
 private:
-    void OnText(const QString& text);
+    void OnText(const QByteArray& utf8);
+    void End();
     void Handle(const ActivateMessage& message);
     void Handle(const SearchMessage& message);
     void Handle(const StopMessage& message);
@@ -62,6 +78,7 @@ private:
     void Handle(const RowMessage& message);
     void Handle(const ServerInfoCloseMessage& message);
     void QueryServerInfo(int row);
+    void RunWaitingSort();
     void SendError(const QString& reason, const QString& message);
     void Send(const QJsonObject& message);
     void MarkDirty(bool rows = false);
@@ -83,8 +100,9 @@ private:
         bool visible = true;
     };
 
-    QWebSocket* m_socket;
+    QPointer<PageConnection> m_connection;
     search::SearchSeams m_seams;
+    SessionPacing m_pacing;
     search::ResultModel m_model;
     WebImages m_images;
     std::unique_ptr<search::SearchEngine> m_engine;
@@ -92,6 +110,7 @@ private:
     // modal; numbered so that the page can tell a closed window's late answer from the open one's.
     std::unique_ptr<search::ServerInfoQuery> m_serverInfo;
     int m_serverInfoNumber = 0;
+    bool m_serverInfoEnded = false;
     std::array<ButtonState, 4> m_buttons{};
     int m_progress = 0;
     QString m_progressText;
@@ -106,6 +125,10 @@ private:
     bool m_dirty = false;
     bool m_rowsDirty = false;
     QTimer m_pushTimer;
+    QTimer m_activationTimer;
+    std::optional<SortMessage> m_waitingSort;
+    QTimer m_sortTimer;
+    QElapsedTimer m_sinceLargeSort;
 };
 
 } // namespace velkan::web

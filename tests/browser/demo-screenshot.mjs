@@ -16,6 +16,8 @@ const browser = await chromium.launch({ executablePath: chromiumPath, args: ['--
 try {
   const page = await browser.newPage({ viewport: { width: 1000, height: 900 } });
   await page.goto(url);
+  // The page opens its panel only when its button is pressed.
+  await page.click('#values button[type=submit]');
   const panel = page.locator('velkan-file-search');
   // Rows drawn, and the search over or a minute gone, whichever comes first.
   await page.waitForFunction(() => document.querySelector('velkan-file-search')?.rowCount > 0, null, { timeout: 60000 });

@@ -1,158 +1,14 @@
-#include "channel/base64codec.h"
-#include "web/httphead.h"
-#include "tools/velkan-localnet/network.h"
+#include "tests/web/webhostfixture.h"
 #include "ui/panelmetrics.h"
-#include "channel/protectedtext.h"
 #include "web/websession.h"
-#include "web/webhost.h"
 
 #include <QImage>
 #include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QTcpSocket>
-#include <QTemporaryDir>
-#include <QTest>
-#include <QWebSocket>
-#include <gtest/gtest.h>
-
-#include <memory>
-#include <vector>
 
 namespace velkan::web {
 namespace {
 
-constexpr int kWaitMs = 10000;
-const QByteArray kShop = "https://shop.example";
-
-localnet::SharedFile File(std::string path)
-{
-    return {.path = std::move(path), .date = "2004-01-02 10:11", .size = 100, .flags = 0};
-}
-
-// A page's end of one control.
-class PageSocket {
-public:
-    explicit PageSocket(const QByteArray& origin) : m_socket(QString::fromLatin1(origin))
-    {
-        QObject::connect(&m_socket, &QWebSocket::textMessageReceived, [this](const QString& text) {
-            m_messages.push_back(QJsonDocument::fromJson(text.toUtf8()).object());
-        });
-    }
-
-    bool Open(quint16 port)
-    {
-        m_socket.open(QUrl(QStringLiteral("ws://127.0.0.1:%1/control").arg(port)));
-        return QTest::qWaitFor([&] { return m_socket.state() == QAbstractSocket::ConnectedState ||
-                                            m_closed(); }, kWaitMs) &&
-               m_socket.state() == QAbstractSocket::ConnectedState;
-    }
-
-    void Send(const QByteArray& json) { m_socket.sendTextMessage(QString::fromUtf8(json)); }
-
-    // The first message of the type from index on; an empty object when none came in time.
-    QJsonObject WaitFor(const QString& type, const std::function<bool(const QJsonObject&)>& also = {})
-    {
-        QJsonObject found;
-        const bool came = QTest::qWaitFor([&] {
-            for (; m_next < m_messages.size(); ++m_next) {
-                const QJsonObject& message = m_messages[m_next];
-                if (message.value(QStringLiteral("type")).toString() == type && (!also || also(message))) {
-                    found = message;
-                    ++m_next;
-                    return true;
-                }
-            }
-            return false;
-        }, kWaitMs);
-        return came ? found : QJsonObject();
-    }
-
-    [[nodiscard]] int CountOf(const QString& type) const
-    {
-        return static_cast<int>(std::count_if(m_messages.begin(), m_messages.end(), [&](const QJsonObject& m) {
-            return m.value(QStringLiteral("type")).toString() == type;
-        }));
-    }
-
-    QWebSocket& Socket() { return m_socket; }
-
-private:
-    bool m_closed() const { return m_socket.state() == QAbstractSocket::UnconnectedState && m_tried; }
-
-    QWebSocket m_socket;
-    bool m_tried = true;
-    std::vector<QJsonObject> m_messages;
-    std::size_t m_next = 0;
-};
-
-class WebHostTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_dir.isValid());
-        m_network.Start();
-    }
-
-    void TearDown() override
-    {
-        m_host.reset();
-        m_network.Stop();
-    }
-
-    WebHost& Host(int perOrigin = 8, const std::function<void(WebHostOptions&)>& tune = {})
-    {
-        WebHostOptions options;
-        options.port = 0;
-        options.allowedOrigins = {kShop};
-        options.originFiles = {m_dir.filePath(QStringLiteral("web-origins"))};
-        options.appServer = {"127.0.0.1", m_network.AppServerPort(), 10000};
-        options.maxControlsPerOrigin = perOrigin;
-        if (tune) {
-            tune(options);
-        }
-        m_host = std::make_unique<WebHost>(options);
-        EXPECT_EQ(m_host->Listen(), QString());
-        return *m_host;
-    }
-
-    // Sends the bytes on a connection of its own and returns all the bridge answered.
-    QByteArray Exchange(const QByteArray& bytes)
-    {
-        QTcpSocket socket;
-        socket.connectToHost(QHostAddress::LocalHost, m_host->Port());
-        QByteArray answer;
-        QObject::connect(&socket, &QTcpSocket::readyRead, [&] { answer += socket.readAll(); });
-        socket.write(bytes);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return socket.state() == QAbstractSocket::UnconnectedState; }, kWaitMs));
-        return answer + socket.readAll();
-    }
-
-    QByteArray Get(const QByteArray& target, const QByteArray& extra = {})
-    {
-        return Exchange("GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(m_host->Port()) +
-                        "\r\n" + extra + "\r\n");
-    }
-
-    static int Status(const QByteArray& response) { return response.mid(9, 3).toInt(); }
-
-    QByteArray Handshake(const QByteArray& origin)
-    {
-        return Get("/control", "Upgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Version: 13\r\n"
-                               "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nOrigin: " + origin + "\r\n");
-    }
-
-    static std::string UserParam()
-    {
-        channel::BlowFish cipher;
-        EXPECT_TRUE(cipher.Initialize("3vindermok"));
-        return channel::EncryptToBase64(cipher, "x|tester|c|d|e||0|0");
-    }
-
-    QTemporaryDir m_dir;
-    localnet::Network m_network;
-    std::unique_ptr<WebHost> m_host;
-};
+using namespace pagetest;
 
 TEST_F(WebHostTest, RequestsMustNameTheBridgeInTheirHostField)
 {
@@ -248,7 +104,7 @@ TEST_F(WebHostTest, PicturesAreTransparentWhereThePanelDrawsThemSo)
 
 TEST_F(WebHostTest, AccessTellsAnyPageWhetherItMayOpenAControl)
 {
-    Host();
+    Host(8, [](WebHostOptions& options) { options.demo = true; });
     const auto access = [&](const QByteArray& originLine) {
         const QByteArray response = Get("/access", originLine);
         EXPECT_TRUE(response.contains("Access-Control-Allow-Origin: *"));
@@ -281,7 +137,7 @@ TEST_F(WebHostTest, ARefusedOriginStartsNothing)
 
 TEST_F(WebHostTest, ControlsPerOriginAreLimited)
 {
-    Host(1);
+    Host(1, [](WebHostOptions& options) { options.demo = true; });
     auto first = std::make_unique<PageSocket>(kShop);
     ASSERT_TRUE(first->Open(m_host->Port()));
     ASSERT_TRUE(QTest::qWaitFor([&] { return m_host->SessionCount() == 1; }, kWaitMs));
