@@ -57,8 +57,8 @@ async function startNetwork(args) {
   return { appServer: `127.0.0.1:${started.match[1]}`, output: started.output };
 }
 
-async function startBridge(appServer, origins) {
-  const args = ['--port', '0', '--app-server', appServer];
+async function startBridge(appServer, origins, extra = []) {
+  const args = ['--port', '0', '--app-server', appServer, ...extra];
   for (const origin of origins) args.push('--allow-origin', origin);
   const started = await start(webhost, args, /serving http:\/\/127\.0\.0\.1:(\d+)\//);
   return `http://127.0.0.1:${started.match[1]}`;
@@ -70,6 +70,11 @@ async function startSite() {
   const server = http.createServer((request, response) => {
     const query = new URL(request.url, 'http://x').searchParams;
     response.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8' });
+    const frame = query.get('frame');
+    if (frame) {
+      response.end(`<!DOCTYPE html><meta charset="utf-8"><iframe src="${frame}" width="900" height="700"></iframe>`);
+      return;
+    }
     response.end(embeddingPage(query.get('bridge'), JSON.parse(query.get('attributes') ?? '{}')));
   });
   servers.push(server);
@@ -317,6 +322,34 @@ test('a refused origin gets the error state and its application server sees no r
   assert.equal(refused, 'closed');
   assert.equal(requests, 0);
   await page.close();
+});
+
+test('another site can neither frame the demo page nor start its search with a link', async () => {
+  let requests = 0;
+  const appServer = net.createServer((socket) => { requests += 1; socket.destroy(); });
+  servers.push(appServer);
+  await new Promise((resolve) => appServer.listen(0, '127.0.0.1', resolve));
+  const bridge = await startBridge(`127.0.0.1:${appServer.address().port}`, [], ['--demo']);
+  const demo = `${bridge}/?${new URLSearchParams({ param, search: 'mp3' })}`;
+
+  const site = await startSite();
+  const framing = await browser.newPage();
+  await framing.goto(`${site}/?${new URLSearchParams({ frame: demo })}`);
+  const frame = framing.frames()[1];
+  await frame.waitForLoadState('load');
+  assert.equal(await frame.$('#values'), null, 'the demo page shows inside another site');
+
+  // A link opens the page with its fields filled, and nothing more until the user presses.
+  const linked = await browser.newPage();
+  await linked.goto(demo);
+  await linked.waitForLoadState('load');
+  assert.equal(await linked.inputValue('#search'), 'mp3');
+  assert.equal(await linked.locator('velkan-file-search').count(), 0);
+  assert.equal(requests, 0);
+  await linked.click('#values button[type=submit]');
+  await until(() => requests > 0, 'the search the button starts');
+  await framing.close();
+  await linked.close();
 });
 
 test('a forged Host field is refused', async () => {
