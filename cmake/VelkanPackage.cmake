@@ -27,13 +27,23 @@ if(VELKAN_API_REFERENCE)
   list(APPEND VELKAN_PACKAGES doc libvelkanfilesearch-doc)
 endif()
 
+# A licence text as a field of debian/copyright: blank lines as ".", every line indented.
+function(velkan_copyright_field text out)
+  string(REGEX REPLACE "\n\n" "\n.\n" text "${text}")
+  string(REGEX REPLACE "\n$" "" text "${text}")
+  string(REGEX REPLACE "\n" "\n " text "${text}")
+  set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+
 # Debian wants the licence in its own format and the changelog compressed, in each package's
 # doc folder (changelog.Debian.gz: the packaging's history).
 file(READ ${PROJECT_SOURCE_DIR}/LICENSE VELKAN_LICENSE_TEXT)
-string(REGEX REPLACE "^MIT License\n\n[^\n]*\n\n" "" VELKAN_LICENSE_BODY "${VELKAN_LICENSE_TEXT}")
-string(REGEX REPLACE "\n\n" "\n.\n" VELKAN_LICENSE_BODY "${VELKAN_LICENSE_BODY}")
-string(REGEX REPLACE "\n$" "" VELKAN_LICENSE_BODY "${VELKAN_LICENSE_BODY}")
-string(REGEX REPLACE "\n" "\n " VELKAN_LICENSE_BODY "${VELKAN_LICENSE_BODY}")
+string(REGEX REPLACE "^MIT License\n\n[^\n]*\n\n" "" VELKAN_LICENSE_TEXT "${VELKAN_LICENSE_TEXT}")
+velkan_copyright_field("${VELKAN_LICENSE_TEXT}" VELKAN_LICENSE_BODY)
+# The bridge's fallback font, a modified NanumGothic, compiled into the bridge.
+file(READ ${PROJECT_SOURCE_DIR}/web/font/OFL.txt VELKAN_FONT_LICENSE_TEXT)
+string(REGEX REPLACE "^.*\n\nCopyright \\(c\\)" "Copyright (c)" VELKAN_FONT_LICENSE_TEXT "${VELKAN_FONT_LICENSE_TEXT}")
+velkan_copyright_field("${VELKAN_FONT_LICENSE_TEXT}" VELKAN_FONT_LICENSE_BODY)
 configure_file(${VELKAN_DEBIAN_DIR}/copyright.in ${PROJECT_BINARY_DIR}/debian/copyright @ONLY)
 add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/debian/changelog.Debian.gz
     COMMAND gzip -9nc ${VELKAN_DEBIAN_DIR}/changelog > ${PROJECT_BINARY_DIR}/debian/changelog.Debian.gz
@@ -107,6 +117,7 @@ ${package}: maintscript-calls-ldconfig [postrm]
   install(FILES ${dir}/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
           RENAME ${package} COMPONENT ${component})
 endfunction()
+
 
 set(VELKAN_ABOUT "VelkanFileSearch searches the users of a peer-to-peer file-sharing service
 for files and lists what they offer, in a panel that other applications

@@ -3,7 +3,10 @@
 #include "ui/imagelist.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QPixmap>
 
@@ -19,13 +22,22 @@ QByteArray Png(const QImage& image)
     return bytes;
 }
 
-std::optional<Asset> ResourceFile(const QString& path, const char* type)
+QByteArray ResourceFile(const QString& path)
 {
     QFile file(path);
+    // Compiled into the program: a missing one is a broken build, not a request to answer.
     if (!file.open(QIODevice::ReadOnly)) {
-        return std::nullopt;
+        qFatal("the resource %s is missing", qPrintable(path));
     }
-    return Asset{type, file.readAll()};
+    return file.readAll();
+}
+
+QDateTime ProgramTime()
+{
+    const QDateTime modified = QFileInfo(QCoreApplication::applicationFilePath()).lastModified().toUTC();
+    const QDateTime time = modified.isValid() ? modified : QDateTime::currentDateTimeUtc();
+    // HTTP dates have whole seconds.
+    return time.addMSecs(-time.time().msec());
 }
 
 bool IsExtension(QByteArrayView text)
@@ -43,33 +55,30 @@ bool IsExtension(QByteArrayView text)
 
 } // namespace
 
-Assets::Assets(QString fontFile) : m_fontFile(std::move(fontFile)) {}
-
-QString Assets::DefaultFontFile()
+Assets::Assets() : m_built(ProgramTime())
 {
-    return QStringLiteral("/usr/share/fonts/truetype/nanum/NanumGothic.ttf");
+    const auto add = [this](const char* path, const char* resource, const char* type) {
+        m_files.insert(path, Made(type, ResourceFile(QString::fromLatin1(resource))));
+    };
+    add("/", ":/web/demo.html", "text/html; charset=utf-8");
+    add("/velkanfilesearch.js", ":/web/velkanfilesearch.js", "text/javascript; charset=utf-8");
+    add("/velkanfilesearch.d.ts", ":/web/velkanfilesearch.d.ts", "application/typescript; charset=utf-8");
+    add("/font/VelkanGothic.ttf", ":/web/font/VelkanGothic.ttf", "font/ttf");
+    add("/font/OFL.txt", ":/web/font/OFL.txt", "text/plain; charset=utf-8");
+    add("/pictures/icon.png", ":/icons/velkanfilesearch.png", "image/png");
+}
+
+Asset Assets::Made(QByteArray contentType, QByteArray body) const
+{
+    const QByteArray digest = QCryptographicHash::hash(body, QCryptographicHash::Sha256).toBase64(
+        QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+    return Asset{std::move(contentType), std::move(body), '"' + digest.first(22) + '"', m_built};
 }
 
 std::optional<Asset> Assets::Find(const QByteArray& path)
 {
-    if (path == "/velkanfilesearch.js") {
-        return ResourceFile(QStringLiteral(":/web/velkanfilesearch.js"), "text/javascript; charset=utf-8");
-    }
-    if (path == "/") {
-        return ResourceFile(QStringLiteral(":/web/demo.html"), "text/html; charset=utf-8");
-    }
-    if (path == "/velkanfilesearch.d.ts") {
-        return ResourceFile(QStringLiteral(":/web/velkanfilesearch.d.ts"), "application/typescript; charset=utf-8");
-    }
-    if (path == "/font/NanumGothic.ttf") {
-        QFile file(m_fontFile);
-        if (!file.open(QIODevice::ReadOnly)) {
-            return std::nullopt;
-        }
-        return Asset{"font/ttf", file.readAll()};
-    }
-    if (path == "/pictures/icon.png") {
-        return ResourceFile(QStringLiteral(":/icons/velkanfilesearch.png"), "image/png");
+    if (const auto file = m_files.constFind(path); file != m_files.constEnd()) {
+        return *file;
     }
     if (path.startsWith("/pictures/") && path.endsWith(".png")) {
         return Picture(path.sliced(10, path.size() - 14));
@@ -104,9 +113,9 @@ std::optional<Asset> Assets::Picture(const QByteArray& name)
         } else if (number != "213") {
             image = ui::WithColorTransparent(image, qRgb(255, 0, 255));
         }
-        cached = m_pictures.insert(name, Png(image));
+        cached = m_pictures.insert(name, Made("image/png", Png(image)));
     }
-    return Asset{"image/png", *cached};
+    return *cached;
 }
 
 std::optional<Asset> Assets::FileTypePicture(int side, const QByteArray& extension)
@@ -136,9 +145,9 @@ std::optional<Asset> Assets::FileTypePicture(int side, const QByteArray& extensi
         if (image.width() != side) {
             image = image.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
         }
-        cached = m_iconCache.insert(key, Png(image));
+        cached = m_iconCache.insert(key, Made("image/png", Png(image)));
     }
-    return Asset{"image/png", *cached};
+    return *cached;
 }
 
 } // namespace velkan::web

@@ -7,6 +7,7 @@ QByteArrayView Reason(int status)
 {
     switch (status) {
     case 200: return "OK";
+    case 304: return "Not Modified";
     case 400: return "Bad Request";
     case 403: return "Forbidden";
     case 404: return "Not Found";
@@ -20,16 +21,16 @@ QByteArrayView Reason(int status)
 
 } // namespace
 
-QByteArray HttpResponse(int status, QByteArrayView contentType, QByteArrayView body, bool withBody)
+QByteArray HttpResponse(int status, QByteArrayView contentType, QByteArrayView body, bool withBody,
+                        QByteArrayView cacheFields)
 {
     QByteArray response = "HTTP/1.1 " + QByteArray::number(status) + ' ' + Reason(status).toByteArray() +
                           "\r\nContent-Type: " + contentType.toByteArray() +
                           "\r\nContent-Length: " + QByteArray::number(body.size()) +
                           "\r\nAccess-Control-Allow-Origin: *"
                           "\r\nCross-Origin-Resource-Policy: cross-origin"
-                          "\r\nX-Content-Type-Options: nosniff"
-                          "\r\nCache-Control: no-cache"
-                          "\r\nConnection: close\r\n\r\n";
+                          "\r\nX-Content-Type-Options: nosniff\r\n" +
+                          cacheFields.toByteArray() + "Connection: close\r\n\r\n";
     if (withBody) {
         response += body.toByteArray();
     }

@@ -89,12 +89,14 @@ export function automationText(value) {
 }
 
 let fontAdded = false;
-// A shadow root cannot declare a font face; the document can, once.
+// A shadow root cannot declare a font face; the document can, once. The installed font first:
+// the bridge runs on this machine and needs it; the bridge's copy only where the browser cannot
+// reach the system's fonts.
 function addFont(bridge) {
   if (fontAdded) return;
   fontAdded = true;
   const style = document.createElement('style');
-  style.textContent = `@font-face { font-family: 'Velkan NanumGothic'; src: url('${bridge}/font/NanumGothic.ttf'); }`;
+  style.textContent = `@font-face { font-family: 'Velkan Gothic'; src: local('NanumGothic'), url('${bridge}/font/VelkanGothic.ttf'); }`;
   document.head.append(style);
 }
 
@@ -125,7 +127,7 @@ function pictureSet(bridge, name) {
 
 const STYLE = `
 :host { display: inline-block; width: 728px; height: 500px; position: relative; background: #fff; overflow: hidden;
-        font: 10pt 'Velkan NanumGothic', 'NanumGothic', sans-serif; color: #000; }
+        font: 10pt 'Velkan Gothic', 'NanumGothic', sans-serif; color: #000; }
 .panel { position: absolute; inset: 0; }
 .panel.unmeasured { visibility: hidden; }
 .part { position: absolute; box-sizing: border-box; margin: 0; }

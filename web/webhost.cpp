@@ -4,6 +4,7 @@
 #include "web/httphead.h"
 #include "web/httpresponse.h"
 #include "web/pageconnection.h"
+#include "web/staticresponse.h"
 #include "web/websession.h"
 #include "web/websockethandshake.h"
 
@@ -14,6 +15,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <memory>
 
 namespace velkan::web {
 namespace {
@@ -41,7 +43,6 @@ WebHost::WebHost(WebHostOptions options, QObject* parent)
     : QObject(parent),
       m_options(std::move(options)),
       m_origins(m_options.originFiles, m_options.allowedOrigins),
-      m_assets(m_options.fontFile),
       m_pendingInput(std::make_shared<search::InputBudget>(m_options.maxPendingInputBytes)),
       m_peerConnections(std::make_shared<search::ConnectionBudget>(m_options.maxPeerConnections))
 {
@@ -185,11 +186,8 @@ void WebHost::Route(QTcpSocket* socket, const HttpHead& head)
         return;
     }
     if (const auto asset = m_assets.Find(path)) {
-        if (path == "/") {
-            Answer(socket, WithFramingRefused(HttpResponse(200, asset->contentType, asset->body, !headOnly)));
-            return;
-        }
-        Answer(socket, HttpResponse(200, asset->contentType, asset->body, !headOnly));
+        StaticAnswer answer = StaticResponse(head, *asset, !headOnly);
+        Answer(socket, path == "/" ? WithFramingRefused(answer.head) : answer.head, answer.body);
         return;
     }
     Answer(socket, HttpResponse(404, "text/plain", "Not found.\n", !headOnly));
@@ -224,14 +222,30 @@ int WebHost::ControlsWhere(const std::function<bool(const QByteArray&)>& originM
     return static_cast<int>(std::count_if(m_sessionOrigins.cbegin(), m_sessionOrigins.cend(), originMatches));
 }
 
-void WebHost::Answer(QTcpSocket* socket, const QByteArray& response)
+void WebHost::Answer(QTcpSocket* socket, const QByteArray& response, const QByteArray& body)
 {
     disconnect(socket, &QTcpSocket::readyRead, this, nullptr);
     delete socket->findChild<QTimer*>(QStringLiteral("headTimer"));
     // A client that never takes its answer does not keep the connection.
     QTimer::singleShot(m_options.answerTimeoutMs, socket, &QTcpSocket::abort);
     socket->write(response);
-    socket->disconnectFromHost();
+    // The body is fed as the client takes it, so a client that reads slowly holds a chunk of it
+    // rather than a copy of the whole.
+    auto sent = std::make_shared<qsizetype>(0);
+    auto feeding = std::make_shared<QMetaObject::Connection>();
+    const auto feed = [socket, body, sent, feeding] {
+        while (*sent < body.size() && socket->bytesToWrite() < kAnswerChunkBytes) {
+            const qsizetype chunk = std::min(kAnswerChunkBytes, body.size() - *sent);
+            socket->write(body.constData() + *sent, chunk);
+            *sent += chunk;
+        }
+        if (*sent == body.size()) {
+            QObject::disconnect(*feeding);
+            socket->disconnectFromHost();
+        }
+    };
+    *feeding = connect(socket, &QTcpSocket::bytesWritten, socket, feed);
+    feed();
 }
 
 void WebHost::Upgrade(QTcpSocket* socket, const HttpHead& head, const QByteArray& origin)

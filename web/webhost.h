@@ -46,7 +46,6 @@ struct WebHostOptions {
     // The demo page at / and its controls, which never take the allowed origins' places.
     bool demo = false;
     int maxDemoControls = 2;
-    QString fontFile = Assets::DefaultFontFile();
 };
 
 // The bridge: HTTP on loopback for the element's files, and one engine session per WebSocket
@@ -58,6 +57,8 @@ class WebHost : public QObject {
 
 public:
     static constexpr qint64 kMaxMessageBytes = 64 * 1024;
+    // An answer's body waits in the socket's buffer at most this much at a time.
+    static constexpr qsizetype kAnswerChunkBytes = 256 * 1024;
 
     explicit WebHost(WebHostOptions options, QObject* parent = nullptr);
     ~WebHost() override;
@@ -81,7 +82,8 @@ private:
     void Accept(QTcpServer& server);
     void OnHeadBytes(QTcpSocket* socket);
     void Route(QTcpSocket* socket, const struct HttpHead& head);
-    void Answer(QTcpSocket* socket, const QByteArray& response);
+    // Sends the response and then the body, and closes.
+    void Answer(QTcpSocket* socket, const QByteArray& response, const QByteArray& body = {});
     void Upgrade(QTcpSocket* socket, const struct HttpHead& head, const QByteArray& origin);
     // Why the origin may not open a control now; empty when it may.
     [[nodiscard]] QByteArray Refusal(const QByteArray& origin);

@@ -352,6 +352,26 @@ test('another site can neither frame the demo page nor start its search with a l
   await linked.close();
 });
 
+test('the browser\'s font sanitizer accepts the bridge\'s fallback font', async () => {
+  const bridge = await startBridge('127.0.0.1:9', []);
+  const site = await startSite();
+  const page = await browser.newPage();
+  const console = [];
+  page.on('console', (message) => console.push(message.text()));
+  await page.goto(`${site}/?${new URLSearchParams({ frame: 'about:blank' })}`);
+  const status = await page.evaluate(async (url) => {
+    const face = new FontFace('Fallback', `url(${url})`);
+    try {
+      await face.load();
+      return face.status;
+    } catch (error) {
+      return String(error);
+    }
+  }, `${bridge}/font/VelkanGothic.ttf`);
+  assert.equal(status, 'loaded', console.join('\n'));
+  await page.close();
+});
+
 test('a forged Host field is refused', async () => {
   const bridge = new URL(await startBridge('127.0.0.1:9', []));
   const status = await new Promise((resolve, reject) => {

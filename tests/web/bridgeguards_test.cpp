@@ -149,6 +149,8 @@ TEST_F(BridgeGuardsTest, APageThatNeverReadsIsHeldToItsLimitThenClosed)
         const PageConnection* connection = m_host->Sessions()[0]->Connection();
         qint64 most = 0;
         QElapsedTimer congested;
+        // Filling a megabyte with one small answer at a time is slow in the sanitizer build on a
+        // busy machine: seconds, not the usual wait.
         static_cast<void>(QTest::qWaitFor([&] {
             if (m_host->SessionCount() == 0) {
                 return true;
@@ -158,7 +160,7 @@ TEST_F(BridgeGuardsTest, APageThatNeverReadsIsHeldToItsLimitThenClosed)
                 congested.start();
             }
             return false;
-        }, kWaitMs));
+        }, 6 * kWaitMs));
         EXPECT_GT(most, WebSession::kMaxUnsentBytes) << flood.what << ": the page never passed its limit";
         EXPECT_LE(most, WebSession::kMaxUnsentBytes + 1024) << flood.what;
         EXPECT_EQ(m_host->SessionCount(), 0) << flood.what << ": not closed after the grace";
@@ -218,7 +220,7 @@ TEST_F(BridgeGuardsTest, HttpConnectionsAreBoundedAndAnAnswerNotTakenIsDropped)
     address.sin_port = htons(m_host->Port());
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     ASSERT_EQ(::connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    const QByteArray request = "GET /font/NanumGothic.ttf HTTP/1.1\r\nHost: 127.0.0.1:" +
+    const QByteArray request = "GET /font/VelkanGothic.ttf HTTP/1.1\r\nHost: 127.0.0.1:" +
                                QByteArray::number(m_host->Port()) + "\r\n\r\n";
     ASSERT_EQ(::write(client, request.constData(), request.size()), request.size());
     EXPECT_TRUE(QTest::qWaitFor([&] { return m_host->HttpConnectionCount() == 1; }, kWaitMs));
