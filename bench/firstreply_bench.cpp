@@ -4,6 +4,7 @@
 
 #include "bench/firstreply.h"
 #include "bench/handlertimer.h"
+#include "bench/samplestats.h"
 
 #include "search/findreplyhandler.h"
 #include "search/resultmodel.h"
@@ -16,12 +17,13 @@
 #include <QTimer>
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
+#include <utility>
 #include <chrono>
 #include <cstdio>
 #include <vector>
 
 using namespace velkan;
+using bench::Median;
 
 namespace {
 
@@ -45,12 +47,6 @@ std::string ReplyOfTypes(const char* const (&types)[6], int peer)
 double Milliseconds(const QElapsedTimer& timer)
 {
     return static_cast<double>(timer.nsecsElapsed()) / 1e6;
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
 }
 
 // One sample, run in its own process; swapped chooses which set of types comes first.

@@ -5,6 +5,7 @@
 // peak holds nothing of this one.
 
 #include "bench/rowmemory.h"
+#include "bench/rowshapes.h"
 
 #include "tools/velkan-localnet/network.h"
 #include "search/resultmodel.h"
@@ -21,98 +22,24 @@
 
 #include <cstdio>
 #include <optional>
-#include <random>
 #include <string>
 
 using namespace velkan;
 
 namespace {
 
-enum Shape { TwoRowsPerFile = 0, TwentyPerFolder = 1, KoreanPaths = 2 };
+using bench::RowShape;
 
 // Every path holds it; no path holds kNothing.
 constexpr const char* kEverything = ":";
 constexpr const char* kNothing = "zzqqxx";
 
-// Ten thousand items a reply; half as many with Korean paths, whose replies would otherwise
-// outgrow the panel's input budget when many arrive at once.
-int FilesPerPeer(Shape shape)
-{
-    return shape == KoreanPaths ? 5000 : 10000;
-}
 constexpr int kProcessLimitMs = 600000;
 
-std::string Padded(int value, int digits)
-{
-    std::string text = std::to_string(value);
-    return std::string(text.size() < static_cast<std::size_t>(digits) ? digits - text.size() : 0, '0') + text;
-}
-
-// Two CP949 bytes of a common Hangul syllable.
-std::string KoreanWord(std::mt19937& random, int syllables)
-{
-    std::string word;
-    for (int i = 0; i < syllables; ++i) {
-        word += static_cast<char>(0xB0 + random() % 0x19);
-        word += static_cast<char>(0xA1 + random() % 0x5E);
-    }
-    return word;
-}
-
-const char* const kExtensions[] = {".mp3", ".avi", ".jpg", ".txt"};
-
-// A peer's files: 40-byte paths, each in a folder of its own or twenty to a folder; or Korean
-// paths of 120 bytes on average, twenty to a folder.
-std::vector<localnet::SharedFile> Files(Shape shape, int peer)
-{
-    std::vector<localnet::SharedFile> files;
-    files.reserve(static_cast<std::size_t>(FilesPerPeer(shape)));
-    std::mt19937 random(static_cast<std::uint32_t>(peer) * 7919 + 1);
-    std::string koreanFolder;
-    for (int n = 0; n < FilesPerPeer(shape); ++n) {
-        std::string path;
-        const std::string extension = kExtensions[n % 4];
-        switch (shape) {
-        case TwoRowsPerFile:
-            path = "C:\\share" + Padded(peer, 3) + "\\folder" + Padded(n, 6) + "\\file " + Padded(n, 6) + extension;
-            break;
-        case TwentyPerFolder:
-            path = "C:\\share" + Padded(peer, 3) + "\\folder" + Padded(n / 20, 6) + "\\file " + Padded(n, 6) +
-                   extension;
-            break;
-        case KoreanPaths:
-            if (n % 20 == 0) {
-                koreanFolder = "C:\\" + KoreanWord(random, 3);
-                const std::size_t length = 60 + random() % 40;
-                while (koreanFolder.size() < length) {
-                    koreanFolder += "\\" + KoreanWord(random, 2 + static_cast<int>(random() % 6));
-                }
-            }
-            path = koreanFolder + "\\" + KoreanWord(random, 4 + static_cast<int>(random() % 20)) + " " +
-                   Padded(n, 5) + extension;
-            break;
-        }
-        files.push_back({.path = std::move(path),
-                         .date = "2004-01-" + Padded(10 + n % 18, 2) + " 10:" + Padded(10 + n % 50, 2),
-                         .size = 1000 + static_cast<std::int64_t>(n) * 4099,
-                         .flags = 0,
-                         .extra = 0});
-    }
-    return files;
-}
-
-// Peers enough for a little more than a million rows: the list ends at its limit.
-int PeersFor(Shape shape)
-{
-    const int files = FilesPerPeer(shape);
-    const int rowsPerPeer = shape == TwoRowsPerFile ? 2 * files : files + files / 20;
-    return search::ResultModel::kDefaultRowLimit / rowsPerPeer + 1;
-}
-
-double AveragePathBytes(Shape shape)
+double AveragePathBytes(RowShape shape)
 {
     double bytes = 0;
-    const std::vector<localnet::SharedFile> files = Files(shape, 0);
+    const std::vector<localnet::SharedFile> files = bench::ShapedFiles(shape, 0);
     for (const localnet::SharedFile& file : files) {
         bytes += static_cast<double>(file.path.size());
     }
@@ -148,7 +75,7 @@ std::optional<double> PeakKb(const QString& program, const QStringList& argument
 // Arg: the shape. Counters: bytes per row of each process, the rows and the paths' length.
 void BM_PeakRssPerRow(benchmark::State& state)
 {
-    const auto shape = static_cast<Shape>(state.range(0));
+    const auto shape = static_cast<RowShape>(state.range(0));
     QTemporaryDir directory;
     const QString registry = directory.filePath(QStringLiteral("registry.reg"));
     const QString resultFile = directory.filePath(QStringLiteral("peak"));
@@ -165,10 +92,10 @@ void BM_PeakRssPerRow(benchmark::State& state)
     }
     for (auto _ : state) {
         localnet::Network network;
-        for (int peer = 0; peer < PeersFor(shape); ++peer) {
-            network.AddPeer({.nick = "peer" + Padded(peer, 3),
+        for (int peer = 0; peer < bench::PeersForFullList(shape); ++peer) {
+            network.AddPeer({.nick = "peer" + bench::Padded(peer, 3),
                              .speed = 50 + peer % 200,
-                             .generateFiles = [=] { return Files(shape, peer); }});
+                             .generateFiles = [=] { return bench::ShapedFiles(shape, peer); }});
         }
         network.Start();
         const QString port = QString::number(network.AppServerPort());
@@ -225,7 +152,7 @@ void BM_PeakRssPerRow(benchmark::State& state)
     state.counters["path_bytes"] = AveragePathBytes(shape);
 }
 BENCHMARK(BM_PeakRssPerRow)
-    ->DenseRange(TwoRowsPerFile, KoreanPaths)
+    ->DenseRange(static_cast<int>(RowShape::TwoRowsPerFile), static_cast<int>(RowShape::KoreanPaths))
     ->Iterations(1)
     ->Repetitions(1)
     ->Unit(benchmark::kMillisecond);

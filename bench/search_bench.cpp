@@ -2,6 +2,7 @@
 // against a local network and the first reply of a panel. bench/run-benchmarks prints each
 // figure as a ratio against the baseline measured in the same run.
 
+#include "bench/firstclick.h"
 #include "bench/firstreply.h"
 #include "bench/headerclick.h"
 #include "bench/handlertimer.h"
@@ -25,6 +26,9 @@ int main(int argc, char** argv)
     velkan::bench::HandlerTimingApplication application(argc, argv);
     if (argc == 3 && std::strcmp(argv[1], velkan::bench::kFirstReplySampleOption) == 0) {
         return velkan::bench::RunFirstReplySample(std::strcmp(argv[2], "1") == 0);
+    }
+    if (argc == 3 && std::strcmp(argv[1], velkan::bench::kFirstClickSampleOption) == 0) {
+        return velkan::bench::RunFirstClickSample(std::atoi(argv[2]));
     }
     if (argc == 4 && std::strcmp(argv[1], velkan::bench::kRowMemoryPanelOption) == 0) {
         return velkan::bench::RunRowMemoryPanel(std::atoi(argv[2]), argv[3]);

@@ -4,6 +4,7 @@
 
 #include "bench/cputime.h"
 #include "bench/handlertimer.h"
+#include "bench/loadaverage.h"
 #include "bench/replydata.h"
 
 #include "search/fanouttimer.h"
@@ -177,6 +178,7 @@ void BM_LongestHandlerLongReplies(benchmark::State& state)
         state.SetIterationTime(application.LongestCpuMs() / 1000.0);
         state.counters["longest_cpu_ms"] = application.LongestCpuMs();
         state.counters["longest_wall_ms"] = std::chrono::duration<double, std::milli>(application.Longest()).count();
+        state.counters["load"] = bench::LoadAverage();
         std::fprintf(stderr, "longest handler %.2f ms of CPU (%s), %.2f ms wall (%s)\n", application.LongestCpuMs(),
                      application.LongestCpuWhat().c_str(),
                      std::chrono::duration<double, std::milli>(application.Longest()).count(),
