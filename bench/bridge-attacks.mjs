@@ -104,6 +104,10 @@ function openControl(port, origin, { read = true } = {}) {
   });
 }
 
+// The demo page's controls are counted apart only by a bridge that knows --demo; an older one
+// allows them always.
+const knowsDemo = execFileSync(webhost, ['--help'], { encoding: 'utf8' }).includes('--demo');
+
 async function bridge(appServer, extra = []) {
   const { child, match } = await start(webhost, ['--port', '0', '--app-server', appServer, '--allow-origin', ALLOWED,
     '--allow-origin', OTHER, ...extra], /serving http:\/\/127\.0\.0\.1:(\d+)\//);
@@ -159,14 +163,44 @@ async function unreadAttack(appServer) {
   }
 }
 
-async function fontFlood(appServer, param) {
-  const { child, port } = await bridge(appServer);
-  const fontPath = await new Promise((resolve) => {
+// The font the element names, as the bridge serves it.
+function fontPathOf(port) {
+  return new Promise((resolve) => {
     const socket = net.connect(port, '127.0.0.1', () => socket.write(`GET /velkanfilesearch.js HTTP/1.1\r\nHost: 127.0.0.1:${port}\r\n\r\n`));
     let body = '';
     socket.on('data', (chunk) => { body += chunk; });
     socket.on('end', () => resolve(body.match(/url\('\$\{bridge\}(\/font\/[^']+)'\)/)?.[1] ?? '/font/NanumGothic.ttf'));
   });
+}
+
+// Local clients that ask for the font and never read its answer.
+async function unreadFonts(appServer) {
+  const { child, port } = await bridge(appServer);
+  const fontPath = await fontPathOf(port);
+  await sleep(500);
+  const before = rssMb(child.pid);
+  const clients = [];
+  for (let i = 0; i < 200; i += 1) {
+    clients.push(await new Promise((resolve) => {
+      const socket = net.connect(port, '127.0.0.1', () => {
+        socket.write(`GET ${fontPath} HTTP/1.1\r\nHost: 127.0.0.1:${port}\r\n\r\n`);
+        socket.pause();
+        resolve(socket);
+      });
+      socket.on('error', () => resolve(socket));
+    }));
+  }
+  await sleep(3000);
+  const after = rssMb(child.pid);
+  console.log(`200 clients ask for the font and never read: bridge RSS ${before.toFixed(1)} MB idle, ` +
+    `${after.toFixed(1)} MB with them (+${(after - before).toFixed(1)} MB)`);
+  for (const socket of clients) socket.destroy();
+  await stop(child);
+}
+
+async function fontFlood(appServer, param) {
+  const { child, port } = await bridge(appServer);
+  const fontPath = await fontPathOf(port);
   const alone = [];
   for (let i = 0; i < 3; i += 1) alone.push((await allowedSearch(port, param)).seconds);
   let running = true;
@@ -220,7 +254,7 @@ async function sortFlood(appServer, param) {
 }
 
 async function places(appServer) {
-  const { child, port } = await bridge(appServer);
+  const { child, port } = await bridge(appServer, knowsDemo ? ['--demo'] : []);
   const demo = [];
   for (const host of ['127.0.0.1', 'localhost', '[::1]']) {
     for (let i = 0; i < 8; i += 1) demo.push(await openControl(port, `http://${host}:${port}`));
@@ -257,6 +291,7 @@ async function main() {
   console.log(`bridge: ${webhost}; load ${os.loadavg().map((l) => l.toFixed(2)).join(' ')}`);
   await places(appServer);
   await unreadAttack(appServer);
+  await unreadFonts(appServer);
   await fontFlood(appServer, param);
   await sortFlood(appServer, param);
 }
