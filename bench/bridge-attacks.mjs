@@ -16,7 +16,7 @@ const tool = (name) => path.join(buildDir, 'tools', name, name);
 const webhost = webhostArg ?? path.join(buildDir, 'web/velkan-webhost');
 const ALLOWED = 'https://allowed.example';
 const OTHER = 'https://other.example';
-const WAIT_MS = 600000;
+const SEARCH_WAIT_MS = 180000;
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'velkan-attacks-'));
 const children = [];
 
@@ -62,9 +62,12 @@ function openControl(port, origin, { read = true } = {}) {
     const control = {
       socket, messages,
       send: (object) => socket.write(text(object)),
-      waitFor: (type) => new Promise((done) => {
+      // A search that never ends is a finding, not a wait without end.
+      waitFor: (type) => new Promise((done, fail) => {
         const found = messages.find((m) => m.type === type);
-        if (found) done(found); else waiters.push({ type, done });
+        if (found) { done(found); return; }
+        waiters.push({ type, done });
+        setTimeout(() => fail(new Error(`no ${type} from the bridge within ${SEARCH_WAIT_MS / 1000} s`)), SEARCH_WAIT_MS).unref();
       }),
       close: () => socket.destroy(),
     };
@@ -239,13 +242,30 @@ async function sortFlood(appServer, param) {
     // As fast as the bridge takes them: a burst whenever the socket has room.
     while (running) {
       for (let i = 0; i < 100; i += 1) sorter.send({ type: 'sort', column: sorts++ % 5, ascending: sorts % 2 === 0 });
-      await new Promise((resolve) => (sorter.socket.writableLength > 0 ? sorter.socket.once('drain', resolve) : setImmediate(resolve)));
+      if (sorter.socket.destroyed) throw new Error('the bridge closed the sorting page');
+      await new Promise((resolve) => {
+        if (sorter.socket.writableLength === 0) { setImmediate(resolve); return; }
+        sorter.socket.once('drain', resolve);
+        sorter.socket.once('close', resolve);
+      });
     }
   })();
   const beside = [];
-  for (let i = 0; i < 3; i += 1) beside.push((await allowedSearch(port, param)).seconds);
+  let unanswered = null;
+  try {
+    for (let i = 0; i < 3; i += 1) beside.push((await allowedSearch(port, param)).seconds);
+  } catch (error) {
+    unanswered = error.message;
+  }
   running = false;
   await flood;
+  if (unanswered) {
+    console.log(`sort flood: an allowed search ${median(alone).toFixed(2)} s alone (median of 3); beside a page sending ` +
+      `sorts of ${rows.toLocaleString('en')} rows (${sorts.toLocaleString('en')} sent): ${unanswered}`);
+    sorter.close();
+    await stop(child);
+    return;
+  }
   console.log(`sort flood: an allowed search ${median(alone).toFixed(2)} s alone (median of 3), ` +
     `${median(beside).toFixed(2)} s beside a page sending sorts of ${rows.toLocaleString('en')} rows ` +
     `(${sorts.toLocaleString('en')} sent; ${(median(beside) / median(alone)).toFixed(2)}x, worst ${Math.max(...beside).toFixed(2)} s)`);
@@ -260,8 +280,12 @@ async function places(appServer) {
     for (let i = 0; i < 8; i += 1) demo.push(await openControl(port, `http://${host}:${port}`));
   }
   const allowed = [];
-  for (let i = 0; i < 8; i += 1) allowed.push(await openControl(port, ALLOWED));
-  console.log(`demo-page handshakes: ${demo.filter(Boolean).length} of 24 opened; then ${allowed.filter(Boolean).length} of an allowed origin's 8`);
+  for (const origin of [ALLOWED, OTHER]) {
+    for (let i = 0; i < 8; i += 1) allowed.push(await openControl(port, origin));
+  }
+  const opened = (pages) => pages.filter(Boolean).length;
+  console.log(`demo-page handshakes: ${opened(demo)} of 24 opened; then ${opened(allowed.slice(0, 8))} of one allowed ` +
+    `origin's 8 and ${opened(allowed.slice(8))} of another's 8`);
   for (const page of [...demo, ...allowed]) page?.close();
   await sleep(500);
   const idle = [];

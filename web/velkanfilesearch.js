@@ -61,7 +61,11 @@ const ABOUT = { size: [260, 55], icon: [10, 10], version: [40, 10, 170, 8], ok: 
 const REASONS = {
   'bridge-unreachable': '검색 도우미(velkan-webhost)에 연결할 수 없습니다.',
   'bridge-closed': '검색 도우미와의 연결이 끊어졌습니다.',
+  'too-many-controls': '검색 도우미가 열 수 있는 검색 창을 모두 쓰고 있습니다. 다른 페이지의 검색 창을 닫은 뒤 다시 여세요.',
 };
+// The bridge opens and at once closes a control it has no place for, with this code and the
+// reason as its reason: a page cannot read a refused handshake's status.
+const TRY_AGAIN_LATER = 1013;
 
 // Text as automation makes it of a script's value: integers in decimal, other numbers in
 // their shortest form that reads back the same ("1E+21"), true "-1", false "0", undefined "".
@@ -293,11 +297,12 @@ export class VelkanFileSearchElement extends HTMLElement {
       this.#requestWindow();
     };
     socket.onmessage = (event) => this.#receive(JSON.parse(event.data));
-    socket.onclose = () => {
+    socket.onclose = (event) => {
       if (this.#socket !== socket) return;
       this.#socket = null;
       this.#active = false;
-      if (opened) this.#fail('bridge-closed', REASONS['bridge-closed']);
+      if (event.code === TRY_AGAIN_LATER && Object.hasOwn(REASONS, event.reason)) this.#fail(event.reason, REASONS[event.reason]);
+      else if (opened) this.#fail('bridge-closed', REASONS['bridge-closed']);
       else this.#fail('bridge-unreachable', REASONS['bridge-unreachable']);
     };
   }

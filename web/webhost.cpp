@@ -6,6 +6,7 @@
 #include "web/pageconnection.h"
 #include "web/staticresponse.h"
 #include "web/websession.h"
+#include "web/websocketframes.h"
 #include "web/websockethandshake.h"
 
 #include <QJsonDocument>
@@ -20,16 +21,19 @@
 namespace velkan::web {
 namespace {
 
-QByteArray RefusalSentence(const QByteArray& reason)
+// What the page shows, in the panel's language: the origin and the file that would allow it.
+QString RefusalMessage(const QByteArray& reason, const QByteArray& origin, const QString& originFile)
 {
     if (reason == "origin-not-allowed") {
-        return "This page's origin is not on the bridge's allow-list, so it may not run searches.";
+        const QString shown = QString::fromLatin1(origin.left(256));
+        return QStringLiteral("이 페이지(%1)는 검색 도우미의 허용 목록에 없어 검색할 수 없습니다. "
+                              "허용하려면 %2 파일에 %1 을(를) 한 줄로 추가하세요.")
+            .arg(shown, originFile);
     }
-    return "The bridge runs as many controls as it may; close another page's control first.";
+    return QStringLiteral("검색 도우미가 열 수 있는 검색 창을 모두 쓰고 있습니다. 다른 페이지의 검색 창을 닫은 뒤 "
+                          "다시 여세요.");
 }
 
-// The demo page may be shown only as a page of its own: a site that framed it could press its
-// buttons for the user.
 QByteArray WithFramingRefused(QByteArray response)
 {
     response.insert(response.indexOf("\r\n") + 2,
@@ -46,6 +50,7 @@ WebHost::WebHost(WebHostOptions options, QObject* parent)
       m_pendingInput(std::make_shared<search::InputBudget>(m_options.maxPendingInputBytes)),
       m_peerConnections(std::make_shared<search::ConnectionBudget>(m_options.maxPeerConnections))
 {
+    m_clock.start();
 }
 
 WebHost::~WebHost()
@@ -159,10 +164,19 @@ void WebHost::Route(QTcpSocket* socket, const HttpHead& head)
             return;
         }
         const QByteArray refusal = Refusal(origin);
+        if (refusal == "origin-not-allowed") {
+            LogRefusedOrigin(origin);
+            Answer(socket, HttpResponse(403, "text/plain; charset=utf-8",
+                                        RefusalMessage(refusal, origin, UserOriginFile()).toUtf8() + '\n'));
+            return;
+        }
         if (!refusal.isEmpty()) {
+            // A page cannot read a refused handshake's status, but it reads a close frame's code
+            // and reason: the control opens and closes at once with them.
             qWarning("refused a control for the origin \"%s\": %s", origin.left(256).constData(), refusal.constData());
-            Answer(socket, HttpResponse(refusal == "origin-not-allowed" ? 403 : 503, "text/plain",
-                                        RefusalSentence(refusal) + '\n'));
+            const HandshakeAnswer handshake = AnswerHandshake(head);
+            Answer(socket, handshake.accepted ? handshake.response + CloseFrame(CloseCode::TryAgainLater, refusal)
+                                              : handshake.response);
             return;
         }
         Upgrade(socket, head, origin);
@@ -172,11 +186,15 @@ void WebHost::Route(QTcpSocket* socket, const HttpHead& head)
         // A browser sends no Origin with a same-origin GET: the bridge's own demo page asking,
         // whose origin is the Host field checked above.
         const bool ownPage = head.FieldCount("origin") == 0 && head.Field("sec-fetch-site") == "same-origin";
-        const QByteArray refusal = Refusal(ownPage ? "http://" + head.Field("host").toLower() : origin);
+        const QByteArray asking = ownPage ? "http://" + head.Field("host").toLower() : origin;
+        const QByteArray refusal = Refusal(asking);
         QJsonObject answer{{QStringLiteral("allowed"), refusal.isEmpty()}};
         if (!refusal.isEmpty()) {
+            if (refusal == "origin-not-allowed") {
+                LogRefusedOrigin(asking);
+            }
             answer.insert(QStringLiteral("reason"), QString::fromLatin1(refusal));
-            answer.insert(QStringLiteral("message"), QString::fromLatin1(RefusalSentence(refusal)));
+            answer.insert(QStringLiteral("message"), RefusalMessage(refusal, asking, UserOriginFile()));
         }
         Answer(socket, HttpResponse(200, "application/json", QJsonDocument(answer).toJson(QJsonDocument::Compact), !headOnly));
         return;
@@ -191,6 +209,29 @@ void WebHost::Route(QTcpSocket* socket, const HttpHead& head)
         return;
     }
     Answer(socket, HttpResponse(404, "text/plain", "Not found.\n", !headOnly));
+}
+
+void WebHost::LogRefusedOrigin(const QByteArray& origin)
+{
+    // Once a minute an origin: a page that retries must not fill the log.
+    constexpr qint64 kQuietMs = 60000;
+    const qint64 now = m_clock.elapsed();
+    const auto last = m_refusalsLogged.constFind(origin);
+    if (last != m_refusalsLogged.constEnd() && now - *last < kQuietMs) {
+        return;
+    }
+    if (m_refusalsLogged.size() >= 1024) {
+        m_refusalsLogged.removeIf([now](const auto& entry) { return now - entry.value() >= kQuietMs; });
+    }
+    if (m_refusalsLogged.size() < 1024) {
+        m_refusalsLogged.insert(origin, now);
+    }
+    qWarning("refused origin %s: not on the allow-list", origin.left(256).constData());
+}
+
+QString WebHost::UserOriginFile() const
+{
+    return m_options.originFiles.isEmpty() ? QString() : m_options.originFiles.last();
 }
 
 QByteArray WebHost::Refusal(const QByteArray& origin)

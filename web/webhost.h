@@ -8,6 +8,7 @@
 #include "web/websession.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
 #include <QSet>
@@ -87,6 +88,9 @@ private:
     void Upgrade(QTcpSocket* socket, const struct HttpHead& head, const QByteArray& origin);
     // Why the origin may not open a control now; empty when it may.
     [[nodiscard]] QByteArray Refusal(const QByteArray& origin);
+    void LogRefusedOrigin(const QByteArray& origin);
+    // The user's own allow-list, the one a refused page is told to add its origin to.
+    [[nodiscard]] QString UserOriginFile() const;
     [[nodiscard]] bool IsDemoOrigin(const QByteArray& origin) const;
     [[nodiscard]] int ControlsWhere(const std::function<bool(const QByteArray&)>& originMatches) const;
 
@@ -102,6 +106,8 @@ private:
     QSet<QTcpSocket*> m_httpConnections;
     std::vector<WebSession*> m_sessions;
     QHash<WebSession*, QByteArray> m_sessionOrigins;
+    QElapsedTimer m_clock;
+    QHash<QByteArray, qint64> m_refusalsLogged; // origin -> m_clock's time
 };
 
 } // namespace velkan::web

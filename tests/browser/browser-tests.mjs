@@ -313,6 +313,7 @@ test('a refused origin gets the error state and its application server sees no r
   const [error] = await events(page, 'error');
   assert.equal(error.detail.reason, 'origin-not-allowed');
   assert.equal(await panel.locator('.error').textContent(), error.detail.message);
+  assert.match(error.detail.message, new RegExp(`${site.replace(/[.:/]/g, '\\$&')}.*web-origins`), 'names the origin and the file');
   // A page script cannot open a control itself either.
   const refused = await page.evaluate((b) => new Promise((resolve) => {
     const socket = new WebSocket(`${b.replace('http', 'ws')}/control`);
@@ -322,6 +323,23 @@ test('a refused origin gets the error state and its application server sees no r
   assert.equal(refused, 'closed');
   assert.equal(requests, 0);
   await page.close();
+});
+
+test('a page opened past the bridge\'s places says too-many-controls, however quickly it asks', async () => {
+  const network = await startNetwork(['--peers', '3']);
+  const site = await startSite();
+  const bridge = await startBridge(network.appServer, [site], ['--max-controls-per-origin', '2']);
+  // All at once: each page's /access answers before the others hold their places.
+  const pages = await Promise.all([0, 1, 2].map(() => openPage(site, bridge, { param, search: 'mp3' })));
+  const refused = [];
+  await until(async () => {
+    refused.length = 0;
+    for (const page of pages) refused.push(...await events(page, 'error'));
+    return refused.length > 0;
+  }, 'the third page refused');
+  assert.deepEqual(refused.map((e) => e.detail.reason), ['too-many-controls']);
+  assert.match(refused[0].detail.message, /검색 창/);
+  for (const page of pages) await page.close();
 });
 
 test('another site can neither frame the demo page nor start its search with a link', async () => {

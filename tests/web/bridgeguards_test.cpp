@@ -116,7 +116,7 @@ TEST_F(BridgeGuardsTest, DemoControlsTakeTwoPlacesOfTheirOwnAndNoneOfTheAllowedO
         shop.push_back(std::make_unique<PageSocket>(kShop));
         EXPECT_TRUE(shop.back()->Open(m_host->Port())) << i;
     }
-    EXPECT_EQ(Status(Handshake(kShop)), 503);
+    EXPECT_EQ(CloseAfterHandshake(Handshake(kShop)), kNoPlace);
 }
 
 // A page that asks and never reads: the bridge stops reading it once its answers pass the limit,
@@ -177,7 +177,7 @@ TEST_F(BridgeGuardsTest, ControlsNeverActivatedGiveTheirPlacesBack)
         idle.push_back(std::make_unique<RawPage>());
         ASSERT_TRUE(idle.back()->Open(m_host->Port(), kShop));
     }
-    EXPECT_EQ(Status(Handshake(kShop)), 503);
+    EXPECT_EQ(CloseAfterHandshake(Handshake(kShop)), kNoPlace);
     // One that activates keeps its place.
     ASSERT_TRUE(QTest::qWaitFor([&] { return m_host->SessionCount() == 8; }, kWaitMs));
     RawPage active;

@@ -122,6 +122,30 @@ TEST_F(WebHostTest, AccessTellsAnyPageWhetherItMayOpenAControl)
         EXPECT_FALSE(answer.value(QStringLiteral("allowed")).toBool());
         EXPECT_EQ(answer.value(QStringLiteral("reason")).toString(), QStringLiteral("origin-not-allowed"));
     }
+    // In the panel's language, naming the page's origin and the user's file that would allow it.
+    const QString message = access("Origin: https://evil.example\r\n").value(QStringLiteral("message")).toString();
+    EXPECT_TRUE(message.contains(QStringLiteral("https://evil.example"))) << qPrintable(message);
+    EXPECT_TRUE(message.contains(m_dir.filePath(QStringLiteral("web-origins")))) << qPrintable(message);
+    EXPECT_TRUE(message.contains(QStringLiteral("허용 목록"))) << qPrintable(message);
+}
+
+std::vector<QString> g_warnings;
+
+TEST_F(WebHostTest, ARefusedOriginIsLoggedOnceAMinute)
+{
+    Host();
+    g_warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+        g_warnings.push_back(text);
+    });
+    Get("/access", "Origin: https://evil.example\r\n");
+    EXPECT_EQ(Status(Handshake("https://evil.example")), 403);
+    Get("/access", "Origin: https://evil.example\r\n");
+    Get("/access", "Origin: https://other.example\r\n");
+    qInstallMessageHandler(previous);
+    const auto logged = [](const QString& line) { return std::count(g_warnings.begin(), g_warnings.end(), line); };
+    EXPECT_EQ(logged(QStringLiteral("refused origin https://evil.example: not on the allow-list")), 1);
+    EXPECT_EQ(logged(QStringLiteral("refused origin https://other.example: not on the allow-list")), 1);
 }
 
 TEST_F(WebHostTest, ARefusedOriginStartsNothing)
@@ -141,7 +165,7 @@ TEST_F(WebHostTest, ControlsPerOriginAreLimited)
     auto first = std::make_unique<PageSocket>(kShop);
     ASSERT_TRUE(first->Open(m_host->Port()));
     ASSERT_TRUE(QTest::qWaitFor([&] { return m_host->SessionCount() == 1; }, kWaitMs));
-    EXPECT_EQ(Status(Handshake(kShop)), 503);
+    EXPECT_EQ(CloseAfterHandshake(Handshake(kShop)), kNoPlace);
     EXPECT_TRUE(Get("/access", "Origin: " + kShop + "\r\n").contains("too-many-controls"));
     // Another origin has its own count.
     PageSocket own("http://127.0.0.1:" + QByteArray::number(m_host->Port()));

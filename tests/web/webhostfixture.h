@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace velkan::web::pagetest {
@@ -23,6 +24,8 @@ namespace velkan::web::pagetest {
 
 inline constexpr int kWaitMs = 10000;
 inline const QByteArray kShop = "https://shop.example";
+// How the bridge closes a control it has no place for.
+inline const std::pair<int, QByteArray> kNoPlace{1013, "too-many-controls"};
 
 inline localnet::SharedFile File(std::string path)
 {
@@ -39,12 +42,12 @@ public:
         });
     }
 
+    // Whether a session took the control: its hello came. A control the bridge has no place for
+    // opens and closes at once.
     bool Open(quint16 port)
     {
         m_socket.open(QUrl(QStringLiteral("ws://127.0.0.1:%1/control").arg(port)));
-        return QTest::qWaitFor([&] { return m_socket.state() == QAbstractSocket::ConnectedState ||
-                                            m_closed(); }, kWaitMs) &&
-               m_socket.state() == QAbstractSocket::ConnectedState;
+        return QTest::qWaitFor([&] { return !m_messages.empty() || m_closed(); }, kWaitMs) && !m_messages.empty();
     }
 
     void Send(const QByteArray& json) { m_socket.sendTextMessage(QString::fromUtf8(json)); }
@@ -134,6 +137,18 @@ protected:
     }
 
     static int Status(const QByteArray& response) { return response.mid(9, 3).toInt(); }
+
+    // The code and reason of a close frame right after an accepted handshake; 0 when none.
+    static std::pair<int, QByteArray> CloseAfterHandshake(const QByteArray& response)
+    {
+        const qsizetype end = response.indexOf("\r\n\r\n");
+        const QByteArray frame = response.mid(end + 4);
+        if (Status(response) != 101 || frame.size() < 4 || static_cast<quint8>(frame[0]) != 0x88) {
+            return {0, {}};
+        }
+        const int length = static_cast<quint8>(frame[1]);
+        return {static_cast<quint8>(frame[2]) << 8 | static_cast<quint8>(frame[3]), frame.mid(4, length - 2)};
+    }
 
     QByteArray Handshake(const QByteArray& origin)
     {
