@@ -531,11 +531,54 @@ export class VelkanFileSearchElement extends HTMLElement {
     if (event.key === 'Enter') {
       event.preventDefault();
       this.#send({ type: 'connect', row: selected, gen: this.#state.gen });
-    } else if (event.key === 'ArrowDown' || event.key === 'ArrowUp') {
-      event.preventDefault();
-      const next = Math.max(0, Math.min(this.#state.rowCount - 1, selected + (event.key === 'ArrowDown' ? 1 : -1)));
-      if (next >= 0) this.#select(next, 'select');
+      return;
     }
+    // The native list's moves: a row, a page of whole rows, the first or the last; the row
+    // selected is then scrolled into view.
+    const last = this.#state.rowCount - 1;
+    const page = Math.max(1, this.#wholeRowsInView());
+    const moves = {
+      ArrowDown: () => selected + 1,
+      ArrowUp: () => selected - 1,
+      PageDown: () => Math.max(selected, 0) + page,
+      PageUp: () => selected - page,
+      Home: () => 0,
+      End: () => last,
+    };
+    if (!Object.hasOwn(moves, event.key)) return;
+    event.preventDefault();
+    if (last < 0) return;
+    const next = Math.max(0, Math.min(last, moves[event.key]()));
+    this.#scrollIntoView(next);
+    if (next !== selected) this.#select(next, 'select');
+  }
+
+  #wholeRowsInView() {
+    return Math.floor(this.#dom.scroller.clientHeight / this.#rowHeight);
+  }
+
+  // Scrolls the least that shows the row whole. The rows drawn start at the first row in view,
+  // which the scroll position maps to; near the end of the list they are pushed up so that
+  // the last row is whole, and the first drawn may be cut.
+  #scrollIntoView(row) {
+    const { scroller } = this.#dom;
+    const { first, height } = this.#visible();
+    const whole = Math.max(1, this.#wholeRowsInView());
+    const fit = Math.ceil(scroller.clientHeight / this.#rowHeight) + 1;
+    const lastFirst = Math.max(0, this.#state.rowCount - fit + 1);
+    const room = Math.max(0, height - scroller.clientHeight);
+    const endTop = this.#state.rowCount - whole;
+    const top = room > 0 && first >= lastFirst ? endTop : first;
+    if (row >= top && row < top + whole) return;
+    if (row >= endTop) {
+      scroller.scrollTop = room;
+    } else {
+      // A row's own position is the middle of those that round to it, so a scroll position
+      // rounded to a device pixel still shows it; the last first row is only reached pushed up.
+      const wanted = Math.min(row < top ? row : row - whole + 1, lastFirst - 1);
+      scroller.scrollTop = wanted <= 0 ? 0 : (wanted / lastFirst) * room;
+    }
+    this.#requestWindow();
   }
 
   // The first row in view and how many fit, from the scroll position.
@@ -689,10 +732,13 @@ export class VelkanFileSearchElement extends HTMLElement {
     overlay.append(window);
     let resolveClosed;
     const closed = new Promise((resolve) => { resolveClosed = resolve; });
+    // Focus goes back where it was, in the panel or on the page, as a modal window gives it back.
+    const returnTo = this.shadowRoot.activeElement ?? document.activeElement;
     const close = () => {
       if (!overlay.isConnected) return;
       overlay.remove();
       resolveClosed();
+      if (returnTo && returnTo !== document.body && returnTo.isConnected) returnTo.focus();
     };
     closeBox.addEventListener('click', close);
     overlay.addEventListener('keydown', (event) => {

@@ -244,6 +244,32 @@ test('scrolling reaches the last of 100,000 rows', async () => {
   assert.ok((await scrolling(page)).tallest <= 10_000_000);
   // Only the rows in view are in the page.
   assert.ok(await panel.locator('[role=row]').count() < 100);
+
+  // The native list's keys move the selection and keep it whole in view.
+  const list = panel.locator('[data-part=list]');
+  const selectedInView = () => panel.evaluate((e) => {
+    const root = e.shadowRoot;
+    const row = root.querySelector('.rows [aria-selected=true]');
+    if (!row) return null;
+    const box = row.getBoundingClientRect();
+    const view = root.querySelector('.scroller').getBoundingClientRect();
+    return { index: Number(row.getAttribute('aria-rowindex')) - 2, whole: box.top >= view.top && box.bottom <= view.bottom };
+  });
+  const pageRows = await panel.evaluate((e) => Math.floor(e.shadowRoot.querySelector('.scroller').clientHeight /
+    e.shadowRoot.querySelector('.rows .row').getBoundingClientRect().height));
+  const steps = [
+    ['Home', () => 0], ['ArrowDown', (at) => at + 1], ['PageDown', (at) => at + pageRows], ['PageDown', (at) => at + pageRows],
+    ['ArrowUp', (at) => at - 1], ['End', () => rowCount - 1], ['PageUp', (at) => at - pageRows], ['ArrowDown', (at) => at + 1],
+    ['Home', () => 0], ['ArrowUp', () => 0],
+  ];
+  await list.focus();
+  let at = -1;
+  for (const [key, move] of steps) {
+    at = move(at);
+    await list.press(key);
+    await until(async () => (await selectedInView())?.index === at, `${key}: row ${at} selected`);
+    await until(async () => (await selectedInView()).whole, `${key}: row ${at} whole in view`);
+  }
   fs.rmSync(folder, { recursive: true, force: true });
   await page.close();
 });
@@ -297,6 +323,27 @@ test('StopSearch ends a search; AboutBox settles when closed', async () => {
   const about = page.evaluate(() => document.querySelector('velkan-file-search').AboutBox().then(() => 'closed'));
   await panel.locator('[role=dialog] button').click();
   assert.equal(await about, 'closed');
+
+  // Focus goes back where it was when a window closes: to the list, or to the page's own control.
+  const focused = () => page.evaluate(() => {
+    const host = document.querySelector('velkan-file-search');
+    return document.activeElement === host ? host.shadowRoot.activeElement?.dataset.part : document.activeElement.id;
+  });
+  await panel.locator('[data-part=list]').focus();
+  await panel.locator('[data-part=list]').press('Enter'); // nothing selected: the message box
+  await panel.locator('[data-window=message] button').waitFor({ timeout: WAIT_MS });
+  await page.keyboard.press('Enter');
+  assert.equal(await focused(), 'list');
+  await page.evaluate(() => {
+    const button = document.createElement('button');
+    button.id = 'about';
+    button.onclick = () => document.querySelector('velkan-file-search').AboutBox();
+    document.body.append(button);
+  });
+  await page.click('#about');
+  await panel.locator('[data-window=about] button').waitFor({ timeout: WAIT_MS });
+  await page.keyboard.press('Escape');
+  assert.equal(await focused(), 'about');
   await page.close();
 });
 
