@@ -144,7 +144,7 @@ const STYLE = `
               background: linear-gradient(#fdfdfd, #eeeeee); border-right: 1px solid #c4c4c4; border-bottom: 1px solid #c4c4c4; }
 .head > div.owner-drawn { background: #efefef; border: 0; }
 .head svg { position: absolute; left: 0; top: 0; overflow: visible; }
-.scroller { flex: 1; overflow-y: auto; overflow-x: hidden; position: relative; }
+.scroller { flex: 1; overflow: auto; position: relative; }
 .spacer { position: absolute; left: 0; top: 0; width: 1px; }
 .rows { position: sticky; top: 0; }
 .row { display: grid; white-space: nowrap; font-size: ${CELL_FONT_PX}px; }
@@ -448,7 +448,10 @@ export class VelkanFileSearchElement extends HTMLElement {
     // The list is one Tab stop; its scroller is not another.
     this.#dom.scroller.tabIndex = -1;
     new ResizeObserver(() => this.#layout()).observe(this);
-    this.#dom.scroller.addEventListener('scroll', () => this.#requestWindow());
+    this.#dom.scroller.addEventListener('scroll', () => {
+      this.#dom.head.scrollLeft = this.#dom.scroller.scrollLeft;
+      this.#requestWindow();
+    });
     new ResizeObserver(() => this.#requestWindow()).observe(this.#dom.scroller);
     for (const header of this.#dom.headers) {
       header.addEventListener('click', () => {
@@ -506,10 +509,13 @@ export class VelkanFileSearchElement extends HTMLElement {
     place(d.grid, [0, 56, width - 2, height - 90]);
     d.head.style.height = `${metrics.headerHeight}px`;
     d.head.style.lineHeight = `${metrics.headerHeight}px`;
-    const columns = columnWidths(width - 2).map((w) => `${w}px`).join(' ');
+    const widths = columnWidths(width - 2);
+    const columns = widths.map((w) => `${w}px`).join(' ');
     d.head.style.gridTemplateColumns = `${columns} 1fr`;
     this.style.setProperty('--columns', columns);
     d.rows.style.setProperty('--columns', columns);
+    // Columns wider than a narrow list scroll sideways under a scroll bar, as the native list's do.
+    d.rows.style.minWidth = `${widths.reduce((sum, w) => sum + w, 0)}px`;
     BUTTONS.forEach((entry, index) => {
       place(d.buttons[index], [width - entry.right, height - 25, BUTTON_SIZE.width, BUTTON_SIZE.height]);
     });

@@ -270,6 +270,18 @@ test('scrolling reaches the last of 100,000 rows', async () => {
     await until(async () => (await selectedInView())?.index === at, `${key}: row ${at} selected`);
     await until(async () => (await selectedInView()).whole, `${key}: row ${at} whole in view`);
   }
+
+  // Narrower than its columns, the list scrolls sideways under a scroll bar, the headings with it.
+  await panel.evaluate((e) => { e.style.width = '240px'; });
+  const sideways = () => panel.evaluate((e) => {
+    const scroller = e.shadowRoot.querySelector('.scroller');
+    scroller.scrollLeft = 40;
+    return { bar: getComputedStyle(scroller).overflowX === 'auto' && scroller.scrollWidth > scroller.clientWidth,
+      scrolled: scroller.scrollLeft, head: e.shadowRoot.querySelector('.head').scrollLeft };
+  });
+  await until(async () => (await sideways()).scrolled === 40, 'the list scrolled sideways');
+  await until(async () => (await sideways()).head === 40, 'the headings scrolled with it');
+  assert.ok((await sideways()).bar, 'a horizontal scroll bar');
   fs.rmSync(folder, { recursive: true, force: true });
   await page.close();
 });
