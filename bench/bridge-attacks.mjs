@@ -72,7 +72,7 @@ function openControl(port, origin, { read = true } = {}) {
       close: () => socket.destroy(),
     };
     socket.on('error', () => {});
-    socket.on('close', () => { if (!upgraded) resolve(null); });
+    socket.on('close', () => { if (messages.length === 0) resolve(null); });
     socket.on('data', (chunk) => {
       buffer = Buffer.concat([buffer, chunk]);
       if (!upgraded) {
@@ -82,8 +82,7 @@ function openControl(port, origin, { read = true } = {}) {
         buffer = buffer.subarray(end + 4);
         upgraded = status.startsWith('HTTP/1.1 101');
         if (!upgraded) { socket.destroy(); resolve(null); return; }
-        resolve(control);
-        if (!read) { socket.pause(); return; }
+        if (!read) { resolve(control); socket.pause(); return; }
       }
       while (buffer.length >= 2) {
         let length = buffer[1] & 0x7f;
@@ -91,8 +90,11 @@ function openControl(port, origin, { read = true } = {}) {
         if (length === 126) { if (buffer.length < 4) return; length = buffer.readUInt16BE(2); head = 4; }
         else if (length === 127) { if (buffer.length < 10) return; length = Number(buffer.readBigUInt64BE(2)); head = 10; }
         if (buffer.length < head + length) return;
+        // A session's first message is its hello; a bridge without a place opens and closes.
+        if ((buffer[0] & 0x0f) === 0x8 && messages.length === 0) { socket.destroy(); resolve(null); return; }
         if ((buffer[0] & 0x0f) === 0x1) {
           const message = JSON.parse(buffer.subarray(head, head + length).toString());
+          if (messages.length === 0) resolve(control);
           messages.push(message);
           for (let i = waiters.length - 1; i >= 0; i -= 1) {
             if (waiters[i].type === message.type) { waiters[i].done(message); waiters.splice(i, 1); }
@@ -117,9 +119,11 @@ async function bridge(appServer, extra = []) {
   return { child, port: Number(match[1]) };
 }
 
+// A bridge busy inside one handler cannot see SIGTERM: killed after five seconds.
 function stop(child) {
   child.kill('SIGTERM');
-  return new Promise((resolve) => child.once('exit', resolve));
+  const kill = setTimeout(() => child.kill('SIGKILL'), 5000);
+  return new Promise((resolve) => child.once('exit', () => { clearTimeout(kill); resolve(); }));
 }
 
 // An allowed page's search from activation until the bridge says it is idle, in seconds.
@@ -258,18 +262,18 @@ async function sortFlood(appServer, param) {
     unanswered = error.message;
   }
   running = false;
+  // Not drained first: a bridge that sorts inside its reading may not read again for hours.
+  sorter.close();
   await flood;
   if (unanswered) {
     console.log(`sort flood: an allowed search ${median(alone).toFixed(2)} s alone (median of 3); beside a page sending ` +
       `sorts of ${rows.toLocaleString('en')} rows (${sorts.toLocaleString('en')} sent): ${unanswered}`);
-    sorter.close();
     await stop(child);
     return;
   }
   console.log(`sort flood: an allowed search ${median(alone).toFixed(2)} s alone (median of 3), ` +
     `${median(beside).toFixed(2)} s beside a page sending sorts of ${rows.toLocaleString('en')} rows ` +
     `(${sorts.toLocaleString('en')} sent; ${(median(beside) / median(alone)).toFixed(2)}x, worst ${Math.max(...beside).toFixed(2)} s)`);
-  sorter.close();
   await stop(child);
 }
 

@@ -7,6 +7,7 @@ QByteArrayView Reason(int status)
 {
     switch (status) {
     case 200: return "OK";
+    case 204: return "No Content";
     case 304: return "Not Modified";
     case 400: return "Bad Request";
     case 403: return "Forbidden";
@@ -35,6 +36,22 @@ QByteArray HttpResponse(int status, QByteArrayView contentType, QByteArrayView b
         response += body.toByteArray();
     }
     return response;
+}
+
+QByteArray PreflightResponse(QByteArrayView origin, bool privateNetwork, bool localNetwork)
+{
+    QByteArray response = "HTTP/1.1 204 No Content"
+                          "\r\nAccess-Control-Allow-Origin: " + origin.toByteArray() +
+                          "\r\nAccess-Control-Allow-Methods: GET"
+                          "\r\nAccess-Control-Max-Age: 600"
+                          "\r\nVary: Origin\r\n";
+    if (privateNetwork) {
+        response += "Access-Control-Allow-Private-Network: true\r\n";
+    }
+    if (localNetwork) {
+        response += "Access-Control-Allow-Local-Network: true\r\n";
+    }
+    return response + "Content-Length: 0\r\nConnection: close\r\n\r\n";
 }
 
 } // namespace velkan::web

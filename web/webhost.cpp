@@ -151,6 +151,20 @@ void WebHost::Route(QTcpSocket* socket, const HttpHead& head)
         return;
     }
     const bool headOnly = head.method == "HEAD";
+    if (head.method == "OPTIONS") {
+        // A public page's preflight before it may reach this machine: allowed origins only.
+        const QByteArray origin = head.FieldCount("origin") == 1 ? head.Field("origin") : QByteArray();
+        if (!IsDemoOrigin(origin) && !m_origins.Allows(origin)) {
+            if (!origin.isEmpty()) {
+                LogRefusedOrigin(origin);
+            }
+            Answer(socket, HttpResponse(403, "text/plain", "This origin is not on the bridge's allow-list.\n"));
+            return;
+        }
+        Answer(socket, PreflightResponse(origin, head.Field("access-control-request-private-network") == "true",
+                                         head.Field("access-control-request-local-network") == "true"));
+        return;
+    }
     if (head.method != "GET" && !headOnly) {
         Answer(socket, HttpResponse(405, "text/plain", "Only GET and HEAD.\n"));
         return;

@@ -129,6 +129,30 @@ TEST_F(WebHostTest, AccessTellsAnyPageWhetherItMayOpenAControl)
     EXPECT_TRUE(message.contains(QStringLiteral("허용 목록"))) << qPrintable(message);
 }
 
+TEST_F(WebHostTest, PreflightsBeforeReachingThisMachineAreAnsweredForAllowedOriginsOnly)
+{
+    Host();
+    const auto preflight = [&](const QByteArray& fields) {
+        return Exchange("OPTIONS /access HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(m_host->Port()) +
+                        "\r\nAccess-Control-Request-Method: GET\r\n" + fields + "\r\n");
+    };
+    const QByteArray asked = preflight("Origin: " + kShop + "\r\nAccess-Control-Request-Private-Network: true\r\n");
+    EXPECT_EQ(Status(asked), 204);
+    EXPECT_TRUE(asked.contains("\r\nAccess-Control-Allow-Origin: " + kShop + "\r\n"));
+    EXPECT_TRUE(asked.contains("\r\nAccess-Control-Allow-Private-Network: true\r\n"));
+    EXPECT_FALSE(asked.contains("Local-Network"));
+    const QByteArray local = preflight("Origin: " + kShop + "\r\nAccess-Control-Request-Local-Network: true\r\n");
+    EXPECT_EQ(Status(local), 204);
+    EXPECT_TRUE(local.contains("\r\nAccess-Control-Allow-Local-Network: true\r\n"));
+    EXPECT_FALSE(local.contains("Private-Network"));
+    for (const QByteArray& refused : {QByteArray("Origin: https://evil.example\r\n"), QByteArray("Origin: null\r\n"),
+                                     QByteArray()}) {
+        const QByteArray answer = preflight(refused + "Access-Control-Request-Private-Network: true\r\n");
+        EXPECT_EQ(Status(answer), 403) << refused.constData();
+        EXPECT_FALSE(answer.contains("Allow-Private-Network")) << refused.constData();
+    }
+}
+
 std::vector<QString> g_warnings;
 
 TEST_F(WebHostTest, ARefusedOriginIsLoggedOnceAMinute)
