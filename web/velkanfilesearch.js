@@ -62,7 +62,15 @@ const REASONS = {
   'bridge-unreachable': '검색 도우미(velkan-webhost)에 연결할 수 없습니다.',
   'bridge-closed': '검색 도우미와의 연결이 끊어졌습니다.',
   'too-many-controls': '검색 도우미가 열 수 있는 검색 창을 모두 쓰고 있습니다. 다른 페이지의 검색 창을 닫은 뒤 다시 여세요.',
+  'local-network-denied': '이 사이트는 이 기기의 검색 도우미에 연결하도록 허용되지 않았습니다. 주소창 왼쪽의 사이트 정보 ' +
+    '아이콘에서 로컬 네트워크 접근(이 기기의 다른 앱 및 서비스)을 허용하면 바로 연결됩니다.',
+  'local-network-prompt': '브라우저가 이 기기의 검색 도우미에 연결하도록 허용하지 않았습니다. 허용한 뒤 페이지를 새로 고치세요.',
 };
+// Shown while the browser asks the user, before the panel can connect.
+const PERMISSION_ASKED = '브라우저가 이 사이트에 "이 기기의 다른 앱 및 서비스에 액세스"하도록 허용할지 묻습니다. ' +
+  '검색하려면 허용을 누르세요.';
+// The names browsers have given the permission to reach this machine from a public page.
+const LOCAL_NETWORK_PERMISSIONS = ['local-network-access', 'local-network', 'loopback-network'];
 // The bridge opens and at once closes a control it has no place for, with this code and the
 // reason as its reason: a page cannot read a refused handshake's status.
 const TRY_AGAIN_LATER = 1013;
@@ -90,6 +98,19 @@ export function automationText(value) {
   }
   if (value === null) throw new TypeError('null has no text');
   return String(value);
+}
+
+// The permission to reach the bridge from this page, under the first name the browser knows;
+// null where it knows none (and then asks nothing).
+async function localNetworkPermission() {
+  for (const name of LOCAL_NETWORK_PERMISSIONS) {
+    try {
+      return await navigator.permissions.query({ name });
+    } catch {
+      // Not a name this browser knows.
+    }
+  }
+  return null;
 }
 
 let fontAdded = false;
@@ -173,6 +194,7 @@ button.part:active:not(:disabled) img { transform: translate(1px, 1px); }
 .message p { margin: 0 0 14px; white-space: pre-wrap; }
 .message .actions { text-align: right; }
 .error { position: absolute; inset: 0; display: flex; align-items: center; justify-content: center; background: #fff; color: #a00; padding: 16px; text-align: center; }
+.error.notice { color: #000; }
 `;
 
 export class VelkanFileSearchElement extends HTMLElement {
@@ -273,13 +295,30 @@ export class VelkanFileSearchElement extends HTMLElement {
     const bridge = this.bridge;
     addFont(bridge);
     this.#dom.error.hidden = true;
+    const permission = await localNetworkPermission();
+    if (!this.isConnected || this.#socket) return;
+    if (permission?.state === 'denied') {
+      this.#fail('local-network-denied', REASONS['local-network-denied']);
+      // Allowed again from the browser's site settings: connect without a reload.
+      const allowed = () => {
+        if (permission.state !== 'granted') return;
+        permission.removeEventListener('change', allowed);
+        if (this.isConnected && !this.#socket) this.#open();
+      };
+      permission.addEventListener('change', allowed);
+      return;
+    }
+    const asking = permission?.state === 'prompt';
+    if (asking) this.#notice(PERMISSION_ASKED);
     let access;
     try {
       access = await (await fetch(`${bridge}/access`, { cache: 'no-store' })).json();
     } catch {
-      this.#fail('bridge-unreachable', REASONS['bridge-unreachable']);
+      const reason = asking ? 'local-network-prompt' : 'bridge-unreachable';
+      this.#fail(reason, REASONS[reason]);
       return;
     }
+    this.#dom.error.hidden = true;
     if (!this.isConnected || this.#socket) return;
     if (!access.allowed) {
       this.#fail(access.reason, access.message);
@@ -307,8 +346,16 @@ export class VelkanFileSearchElement extends HTMLElement {
     };
   }
 
+  // A sentence over the panel that is not an error: what the user is about to be asked.
+  #notice(message) {
+    this.#dom.error.textContent = message;
+    this.#dom.error.classList.add('notice');
+    this.#dom.error.hidden = false;
+  }
+
   #fail(reason, message) {
     this.#dom.error.textContent = message;
+    this.#dom.error.classList.remove('notice');
     this.#dom.error.hidden = false;
     this.dispatchEvent(new CustomEvent('error', { detail: { reason, message } }));
   }

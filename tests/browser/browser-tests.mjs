@@ -401,6 +401,63 @@ test('a page opened past the bridge\'s places says too-many-controls, however qu
   for (const page of pages) await page.close();
 });
 
+test('the local-network permission: denied says how to allow it and connects once allowed; asked says what to answer', async () => {
+  const network = await startNetwork(['--peers', '3']);
+  const site = await startSite();
+  const bridge = await startBridge(network.appServer, [site]);
+  // The browser's answer as a public site gets it, which the test then changes as the user would:
+  // a loopback page is never asked, so the Permissions API stands in for the prompt.
+  const pageAnswering = async (initial) => {
+    const page = await browser.newPage();
+    await page.addInitScript((state) => {
+      const status = Object.assign(new EventTarget(), { state });
+      window.answerLocalNetwork = (answer) => { status.state = answer; status.dispatchEvent(new Event('change')); };
+      const query = navigator.permissions.query.bind(navigator.permissions);
+      // Answered a moment later, as the browser answers across processes.
+      navigator.permissions.query = (descriptor) => (descriptor.name === 'local-network-access'
+        ? new Promise((resolve) => setTimeout(() => resolve(status), 20)) : query(descriptor));
+    }, initial);
+    return page;
+  };
+  const goto = (page) => page.goto(`${site}/?${new URLSearchParams({ bridge, attributes: JSON.stringify({ param, search: 'mp3' }) })}`);
+  const notice = (page) => page.locator('velkan-file-search .error');
+
+  const denied = await pageAnswering('denied');
+  await goto(denied);
+  await until(async () => (await events(denied, 'error')).length === 1, 'the denied error');
+  const [error] = await events(denied, 'error');
+  assert.equal(error.detail.reason, 'local-network-denied');
+  assert.equal(await notice(denied).textContent(), error.detail.message);
+  assert.match(error.detail.message, /허용/);
+  assert.equal((await events(denied, 'activate')).length, 0);
+  await denied.evaluate(() => window.answerLocalNetwork('granted'));
+  await until(async () => (await events(denied, 'searchidle')).length === 1, 'the search once allowed');
+  assert.ok(await notice(denied).isHidden());
+  await denied.close();
+
+  // While the browser asks, the panel says what to answer; an allowed answer lets it through.
+  const asked = await pageAnswering('prompt');
+  let answer;
+  const answered = new Promise((resolve) => { answer = resolve; });
+  await asked.route('**/access', async (route) => { await answered; await route.continue(); });
+  await goto(asked);
+  await notice(asked).waitFor({ state: 'visible', timeout: WAIT_MS });
+  assert.match(await notice(asked).textContent(), /허용을 누르세요/);
+  answer();
+  await until(async () => (await events(asked, 'activate')).length === 1, 'activation after the answer');
+  assert.ok(await notice(asked).isHidden());
+  assert.equal((await events(asked, 'error')).length, 0);
+  await asked.close();
+
+  // A refusal while the browser asked is told as such, not as an unreachable bridge.
+  const refused = await pageAnswering('prompt');
+  await refused.route('**/access', (route) => route.abort());
+  await goto(refused);
+  await until(async () => (await events(refused, 'error')).length === 1, 'the refusal');
+  assert.equal((await events(refused, 'error'))[0].detail.reason, 'local-network-prompt');
+  await refused.close();
+});
+
 test('another site can neither frame the demo page nor start its search with a link', async () => {
   let requests = 0;
   const appServer = net.createServer((socket) => { requests += 1; socket.destroy(); });
