@@ -14,7 +14,9 @@ export type VelkanErrorReason =
   | 'origin-not-allowed'
   | 'too-many-controls'
   | 'bridge-unreachable'
-  | 'bridge-closed';
+  | 'bridge-closed'
+  | 'local-network-denied'
+  | 'local-network-prompt';
 
 export interface VelkanErrorDetail {
   reason: VelkanErrorReason;
@@ -40,7 +42,7 @@ export class VelkanFileSearchElement extends HTMLElement {
   set SearchBanWord(value: VelkanValue);
   get replaceParam(): string;
   set replaceParam(value: VelkanValue);
-  /** The bridge's address; the loopback one on port 8091 unless given. */
+  /** The bridge's address; unless given, the bridge the script came from, else the loopback one on port 8091. */
   bridge: string;
   /** Settles when VelkanSearch will be heard. */
   readonly activated: Promise<void>;

@@ -2,7 +2,13 @@
 // bridge (velkan-webhost); this element draws the panel, keeps only the rows in view and
 // passes the page's values, calls and the Connect event across one WebSocket.
 
-const DEFAULT_BRIDGE = 'http://127.0.0.1:8091';
+// The bridge this script came from, when a bridge served it (at its own path, from this
+// machine's loopback address); otherwise the installed bridge's address.
+const DEFAULT_BRIDGE = (() => {
+  const script = new URL(import.meta.url);
+  const loopback = ['127.0.0.1', 'localhost', '[::1]'].includes(script.hostname);
+  return loopback && script.pathname === '/velkanfilesearch.js' ? script.origin : 'http://127.0.0.1:8091';
+})();
 const PROPERTIES = [
   // [property (dispatch name), attribute (persisted name)]
   ['param', 'param'],
@@ -691,6 +697,8 @@ export class VelkanFileSearchElement extends HTMLElement {
     if (first !== this.#window.first) this.#requestWindow();
     // The headings cover the rows' width, not the scroll bar's.
     d.head.style.width = `${d.scroller.clientWidth}px`;
+    // Again after a layout: a scroll the headings could not follow then may be one they can now.
+    d.head.scrollLeft = d.scroller.scrollLeft;
     const headerHeight = this.#metrics?.headerHeight ?? 0;
     d.headers.forEach((header, column) => {
       const sorted = s.sortColumn === column;

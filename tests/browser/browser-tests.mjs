@@ -82,8 +82,10 @@ async function startSite() {
   return `http://127.0.0.1:${server.address().port}`;
 }
 
+// The element names its bridge unless attributes say otherwise (an empty bridge: none named).
 function embeddingPage(bridge, attributes) {
-  const list = Object.entries(attributes).map(([name, value]) => ` ${name}="${value}"`).join('');
+  const all = { bridge, ...attributes };
+  const list = Object.entries(all).filter(([, value]) => value !== '').map(([name, value]) => ` ${name}="${value}"`).join('');
   return `<!DOCTYPE html><meta charset="utf-8"><title>embedding</title>
 <script type="module" src="${bridge}/velkanfilesearch.js"></script>
 <script>
@@ -95,7 +97,7 @@ function embeddingPage(bridge, attributes) {
     }
   });
 </script>
-<velkan-file-search bridge="${bridge}"${list}></velkan-file-search>`;
+<velkan-file-search${list}></velkan-file-search>`;
 }
 
 async function openPage(site, bridge, attributes) {
@@ -148,7 +150,8 @@ test('an allowed page embeds the element with page data; rows arrive; a column s
   const network = await startNetwork(['--peers', '60', '--seed', '7']);
   const site = await startSite();
   const bridge = await startBridge(network.appServer, [site]);
-  const page = await openPage(site, bridge, { param, search: 'mp3' });
+  // No bridge named: the one the script came from, on its kernel-given port.
+  const page = await openPage(site, bridge, { param, search: 'mp3', bridge: '' });
   await page.waitForFunction(() => document.querySelector('velkan-file-search').rowCount > 0, null, { timeout: WAIT_MS });
   await until(async () => (await events(page, 'searchidle')).length > 0, 'the search to end');
   const panel = page.locator('velkan-file-search');
