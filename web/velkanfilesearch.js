@@ -163,9 +163,10 @@ const STYLE = `
 .panel.unmeasured { visibility: hidden; }
 .part { position: absolute; box-sizing: border-box; margin: 0; }
 .label { white-space: pre; overflow: hidden; cursor: default; user-select: none; }
-.bar { border: 1px solid #a8a8a8; border-radius: 2px; background: #fff; overflow: hidden; }
-.bar > div { height: 100%; width: 0; background: linear-gradient(#52a6dc, #2f8bc6 45%, #2479b3); border-radius: 1px; }
-.grid { border: 1px solid #a8a8a8; display: flex; flex-direction: column; outline: none; background: #fff; }
+.bar { border: 1px solid #a8a8a8; border-radius: 2px; background: #fff; }
+.bar > div { position: absolute; left: -1px; top: -1px; bottom: -1px; box-sizing: border-box; border: 1px solid #22648d; border-radius: 2px;
+             background: linear-gradient(#39a5e9, #318fca); box-shadow: inset 0 1px #60b8f0, inset 0 -1px #59a3d3, inset 1px 0 rgba(255, 255, 255, .19), inset -1px 0 rgba(255, 255, 255, .19); }
+.grid { border: 1px solid #c5c5c5; display: flex; flex-direction: column; outline: none; background: #fff; }
 .head { flex: none; display: grid; overflow: hidden; }
 .head > div { position: relative; box-sizing: border-box; padding: 0 4px; white-space: nowrap; overflow: hidden; cursor: default; user-select: none;
               background: linear-gradient(#fdfdfd, #eeeeee); border-right: 1px solid #c4c4c4; border-bottom: 1px solid #c4c4c4; }
@@ -686,7 +687,9 @@ export class VelkanFileSearchElement extends HTMLElement {
     const d = this.#dom;
     const bridge = this.bridge;
     const progress = s.progress ?? 0;
-    d.bar.firstElementChild.style.width = `${progress}%`;
+    // The filled part draws its own dark outline over the groove's, as the native bar does.
+    d.bar.firstElementChild.hidden = progress <= 0;
+    d.bar.firstElementChild.style.width = `calc(${progress}% + 2px)`;
     d.bar.setAttribute('aria-valuenow', String(progress));
     d.progressText.textContent = s.progressText ?? '0%';
     d.labels.foundText.textContent = s.foundText ?? '0 개';

@@ -639,6 +639,24 @@ async function resizePanel(page, [width, height]) {
   await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
 }
 
+// The colours of a PNG's pixels at the points, as "#rrggbb", read by the browser itself.
+async function pixelsAt(picture, points) {
+  const page = await browser.newPage();
+  const colours = await page.evaluate(async ({ data, points: at }) => {
+    const image = new Image();
+    image.src = `data:image/png;base64,${data}`;
+    await image.decode();
+    const canvas = document.createElement('canvas');
+    canvas.width = image.width;
+    canvas.height = image.height;
+    const context = canvas.getContext('2d');
+    context.drawImage(image, 0, 0);
+    return at.map(([x, y]) => [...context.getImageData(x, y, 1, 1).data.slice(0, 3)]);
+  }, { data: picture.toString('base64'), points });
+  await page.close();
+  return colours;
+}
+
 // Both pictures side by side in one PNG, drawn by the browser itself.
 async function besideEachOther(file, webPicture, nativePicture, ratio) {
   const context = await browser.newContext({ deviceScaleFactor: ratio });
@@ -693,6 +711,41 @@ async function writeShots(dir, network, site, bridge) {
     await context.close();
   }
 }
+
+test('the web panel\'s frames have the native colours: the list\'s, and the filled progress bar\'s outline and light edges', async () => {
+  const network = await startNetwork(['--peers', '60', '--seed', '7']);
+  const site = await startSite();
+  const bridge = await startBridge(network.appServer, [site]);
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'velkan-colours-'));
+  execFileSync(panelGeometry, ['--app-server', network.appServer, '--param', operatorParam, '--search', 'mp3',
+    '--pictures', dir, '728x500'], { env: { ...process.env, QT_QPA_PLATFORM: 'offscreen' }, stdio: 'ignore' });
+  const native = fs.readFileSync(path.join(dir, 'native-728x500.png'));
+  fs.rmSync(dir, { recursive: true, force: true });
+  const page = await openPage(site, bridge, { param: operatorParam, search: 'mp3' });
+  await until(async () => (await events(page, 'searchidle')).length > 0, 'the search to end');
+  await resizePanel(page, [728, 500]);
+  const panel = page.locator('velkan-file-search');
+  const { progressBar: bar, list } = await panel.evaluate(webGeometry);
+  const middle = (from, length) => Math.round(from + length / 2);
+  const points = {
+    'list frame, left': [list.x, middle(list.y, list.height)],
+    'list frame, bottom': [middle(list.x, list.width), list.y + list.height - 1],
+    'bar outline, top': [middle(bar.x, bar.width), bar.y],
+    'bar outline, bottom': [middle(bar.x, bar.width), bar.y + bar.height - 1],
+    'bar outline, right': [bar.x + bar.width - 1, middle(bar.y, bar.height)],
+    'bar light top': [middle(bar.x, bar.width), bar.y + 1],
+    'bar light left side': [bar.x + 1, middle(bar.y, bar.height)],
+    'bar light right side': [bar.x + bar.width - 2, middle(bar.y, bar.height)],
+    'bar fill': [middle(bar.x, bar.width), middle(bar.y, bar.height)],
+  };
+  const at = Object.values(points);
+  const [want, got] = await Promise.all([pixelsAt(native, at), pixelsAt(await panel.screenshot(), at)]);
+  const hex = (rgb) => `#${rgb.map((v) => v.toString(16).padStart(2, '0')).join('')}`;
+  const differing = Object.keys(points).flatMap((name, i) => (want[i].some((v, c) => Math.abs(v - got[i][c]) > 6)
+    ? [`${name}: native ${hex(want[i])}, web ${hex(got[i])}`] : []));
+  assert.deepEqual(differing, []);
+  await page.close();
+});
 
 test('the web panel stands where the native panel does, at 728x500 and 960x640', async () => {
   const network = await startNetwork(['--peers', '60', '--seed', '7']);
