@@ -178,6 +178,10 @@ const STYLE = `
 .row { display: grid; white-space: nowrap; font-size: ${CELL_FONT_PX}px; }
 .row.odd { background: rgb(244, 240, 240); }
 .row[aria-selected="true"] { background: #308cc6; color: #fff; }
+/* A selected row's file picture is tinted with the selection colour where it is opaque, as the
+   native list draws a selected icon. */
+.tint { display: none; background: rgba(48, 140, 198, .3); -webkit-mask-size: 100% 100%; mask-size: 100% 100%; }
+.row[aria-selected="true"] .tint { display: block; }
 .cell { position: relative; overflow: hidden; padding-left: 3px; }
 .cell.name { padding-left: ${2 + ICON_SIDE + 2 + 3}px; }
 .picture { position: absolute; left: 2px; }
@@ -736,7 +740,8 @@ export class VelkanFileSearchElement extends HTMLElement {
           // A file without an extension the bridge serves pictures for shows the plain file picture.
           const ext = item.ext || '_';
           picture = `<img class="picture" style="top:${pictureTop(ICON_SIDE)}px" width="${ICON_SIDE}" height="${ICON_SIDE}" alt=""
-            src="${bridge}/icons/16/${ext}.png" srcset="${bridge}/icons/32/${ext}.png 2x">`;
+            src="${bridge}/icons/16/${ext}.png" srcset="${bridge}/icons/32/${ext}.png 2x"><span class="picture tint" style="top:${
+            pictureTop(ICON_SIDE)}px;width:${ICON_SIDE}px;height:${ICON_SIDE}px;-webkit-mask-image:url('${bridge}/icons/32/${ext}.png')"></span>`;
         }
         const cells = item.cells.map((text, column) => `<div role="gridcell" class="cell${column === 1 ? ' name' : ''}" style="text-align:${
           COLUMNS[column].align}">${column === 1 ? picture : ''}${escapeHtml(text)}</div>`).join('');
