@@ -182,8 +182,10 @@ const STYLE = `
    native list draws a selected icon. */
 .tint { display: none; background: rgba(48, 140, 198, .3); -webkit-mask-size: 100% 100%; mask-size: 100% 100%; }
 .row[aria-selected="true"] .tint { display: block; }
-.cell { position: relative; overflow: hidden; padding-left: 3px; }
-.cell.name { padding-left: ${2 + ICON_SIDE + 2 + 3}px; }
+/* The text one pixel lower and the name's text right after its picture, where the native list
+   draws them; the pictures keep their own places. */
+.cell { position: relative; overflow: hidden; padding: 1px 0 0 3px; }
+.cell.name { padding-left: ${2 + ICON_SIDE + 3}px; }
 .picture { position: absolute; left: 2px; }
 button.part { border: 0; padding: 0; background: #fff; overflow: hidden; outline: none; }
 button.part img { position: absolute; pointer-events: none; }
@@ -714,7 +716,8 @@ export class VelkanFileSearchElement extends HTMLElement {
       if (sorted) header.classList.add('owner-drawn');
       const o = Math.trunc(headerHeight / 4);
       header.style.paddingRight = `${o + (sorted ? 3 * o : 0)}px`;
-      header.style.paddingLeft = `${o}px`;
+      // A caption on the left starts two pixels in, where the native heading draws it.
+      header.style.paddingLeft = `${COLUMNS[column].align === 'left' ? 2 : o}px`;
       const arrow = sorted ? this.#arrow(header.offsetWidth, headerHeight, s.sortAscending) : '';
       header.innerHTML = `${escapeHtml(COLUMNS[column].title)}${arrow}`;
     });

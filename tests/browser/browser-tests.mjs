@@ -639,10 +639,11 @@ async function resizePanel(page, [width, height]) {
   await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
 }
 
-// The colours of a PNG's pixels at the points, as "#rrggbb", read by the browser itself.
-async function pixelsAt(picture, points) {
+// What a PNG shows, read by the browser itself: the colours of the pixels at the points, and
+// where the text in each box starts (its first dark pixel's column and row).
+async function readPicture(picture, points, boxes) {
   const page = await browser.newPage();
-  const colours = await page.evaluate(async ({ data, points: at }) => {
+  const read = await page.evaluate(async ({ data, points: at, boxes: within }) => {
     const image = new Image();
     image.src = `data:image/png;base64,${data}`;
     await image.decode();
@@ -651,10 +652,25 @@ async function pixelsAt(picture, points) {
     canvas.height = image.height;
     const context = canvas.getContext('2d');
     context.drawImage(image, 0, 0);
-    return at.map(([x, y]) => [...context.getImageData(x, y, 1, 1).data.slice(0, 3)]);
-  }, { data: picture.toString('base64'), points });
+    const textStart = ([x, y, width, height]) => {
+      const pixels = context.getImageData(x, y, width, height).data;
+      let left = Infinity;
+      let top = Infinity;
+      for (let row = 0; row < height; row += 1) {
+        for (let column = 0; column < width; column += 1) {
+          const i = (row * width + column) * 4;
+          if (pixels[i] + pixels[i + 1] + pixels[i + 2] < 300) {
+            left = Math.min(left, x + column);
+            top = Math.min(top, y + row);
+          }
+        }
+      }
+      return [left, top];
+    };
+    return { colours: at.map(([x, y]) => [...context.getImageData(x, y, 1, 1).data.slice(0, 3)]), texts: within.map(textStart) };
+  }, { data: picture.toString('base64'), points, boxes });
   await page.close();
-  return colours;
+  return read;
 }
 
 // Both pictures side by side in one PNG, drawn by the browser itself.
@@ -712,19 +728,22 @@ async function writeShots(dir, network, site, bridge) {
   }
 }
 
-test('the web panel\'s frames have the native colours: the list\'s, and the filled progress bar\'s outline and light edges', async () => {
+test('the web panel\'s frames have the native colours and its texts start where the native ones do', async () => {
   const network = await startNetwork(['--peers', '60', '--seed', '7']);
   const site = await startSite();
   const bridge = await startBridge(network.appServer, [site]);
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'velkan-colours-'));
+  // Both lists sorted by size, so that both show the same rows.
   execFileSync(panelGeometry, ['--app-server', network.appServer, '--param', operatorParam, '--search', 'mp3',
-    '--pictures', dir, '728x500'], { env: { ...process.env, QT_QPA_PLATFORM: 'offscreen' }, stdio: 'ignore' });
+    '--sort', '2', '--pictures', dir, '728x500'], { env: { ...process.env, QT_QPA_PLATFORM: 'offscreen' }, stdio: 'ignore' });
   const native = fs.readFileSync(path.join(dir, 'native-728x500.png'));
   fs.rmSync(dir, { recursive: true, force: true });
   const page = await openPage(site, bridge, { param: operatorParam, search: 'mp3' });
   await until(async () => (await events(page, 'searchidle')).length > 0, 'the search to end');
   await resizePanel(page, [728, 500]);
   const panel = page.locator('velkan-file-search');
+  await panel.locator('[role=columnheader][data-column="2"]').click();
+  await until(async () => (await panel.locator('[data-column="2"]').getAttribute('aria-sort')) === 'ascending', 'the sort');
   const { progressBar: bar, list } = await panel.evaluate(webGeometry);
   const middle = (from, length) => Math.round(from + length / 2);
   const points = {
@@ -738,11 +757,31 @@ test('the web panel\'s frames have the native colours: the list\'s, and the fill
     'bar light right side': [bar.x + bar.width - 2, middle(bar.y, bar.height)],
     'bar fill': [middle(bar.x, bar.width), middle(bar.y, bar.height)],
   };
-  const at = Object.values(points);
-  const [want, got] = await Promise.all([pixelsAt(native, at), pixelsAt(await panel.screenshot(), at)]);
+  // The first row's and the headings' cells, as the web panel places them (the layout test holds
+  // them where the native ones stand); the name's text after its picture.
+  const boxes = await panel.evaluate((element) => {
+    const origin = element.getBoundingClientRect();
+    const root = element.shadowRoot;
+    const rect = (node, skip = 0) => {
+      const r = node.getBoundingClientRect();
+      return [Math.round(r.left - origin.left) + skip, Math.round(r.top - origin.top), Math.round(r.width) - skip, Math.round(r.height)];
+    };
+    const cells = root.querySelectorAll('.row[data-row="0"] [role=gridcell]');
+    const headings = root.querySelectorAll('[role=columnheader]');
+    return {
+      'first row, nick': rect(cells[0]), 'first row, name': rect(cells[1], 20), 'first row, date': rect(cells[3]),
+      'heading, nick': rect(headings[0]), 'heading, name': rect(headings[1]),
+    };
+  });
+  const [want, got] = await Promise.all([readPicture(native, Object.values(points), Object.values(boxes)),
+    readPicture(await panel.screenshot(), Object.values(points), Object.values(boxes))]);
   const hex = (rgb) => `#${rgb.map((v) => v.toString(16).padStart(2, '0')).join('')}`;
-  const differing = Object.keys(points).flatMap((name, i) => (want[i].some((v, c) => Math.abs(v - got[i][c]) > 6)
-    ? [`${name}: native ${hex(want[i])}, web ${hex(got[i])}`] : []));
+  const differing = [
+    ...Object.keys(points).flatMap((name, i) => (want.colours[i].some((v, c) => Math.abs(v - got.colours[i][c]) > 6)
+      ? [`${name}: native ${hex(want.colours[i])}, web ${hex(got.colours[i])}`] : [])),
+    ...Object.keys(boxes).flatMap((name, i) => (want.texts[i].some((v, c) => Math.abs(v - got.texts[i][c]) > 1)
+      ? [`${name} text starts: native ${want.texts[i]}, web ${got.texts[i]}`] : [])),
+  ];
   assert.deepEqual(differing, []);
   await page.close();
 });
