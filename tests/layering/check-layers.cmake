@@ -5,21 +5,22 @@
 # (the tools, tests, benchmarks and fuzz harnesses stand on top of every layer).
 set(allowed_channel              channel)
 set(allowed_search               channel search)
-set(allowed_ui                   channel search ui)
-set(allowed_web                  channel search ui web tools/longoptions)
+set(allowed_searchqt             channel search searchqt)
+set(allowed_ui                   channel search searchqt ui)
+set(allowed_web                  channel search searchqt ui web tools/longoptions)
 set(allowed_control/com          velkanfilesearch control/com)
 set(allowed_control/versioninfo  control/versioninfo)
 set(allowed_control/registry     velkanfilesearch control/registry)
 set(allowed_control/panelseam    velkanfilesearch search control/panelseam)
 set(allowed_control/appserver    control/appserver)
-set(allowed_control/module       channel search ui velkanfilesearch control/com control/versioninfo control/registry
+set(allowed_control/module       channel search searchqt ui velkanfilesearch control/com control/versioninfo control/registry
                                  control/panelseam control/appserver control/module)
 set(allowed_control/host         velkanfilesearch control/com control/registry control/host)
 set(allowed_control/eventsink    velkanfilesearch control/eventsink)
 set(allowed_control/widget       velkanfilesearch control/eventsink control/panelseam control/appserver control/widget)
 set(allowed_control/designer     velkanfilesearch control/designer)
 set(allowed_control/package      control/registry control/module control/package)
-set(layers channel search ui web control/com control/versioninfo control/registry control/panelseam
+set(layers channel search searchqt ui web control/com control/versioninfo control/registry control/panelseam
            control/appserver control/module control/host control/eventsink control/widget control/designer
            control/package)
 
