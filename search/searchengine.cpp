@@ -5,7 +5,6 @@
 #include "channel/cp949.h"
 #include "channel/cp949convert.h"
 #include "search/descriptorbudget.h"
-#include "search/fanouttimer.h"
 #include "search/imageindexprovider.h"
 #include "channel/peerprotocol.h"
 #include "search/resultmodel.h"
@@ -15,19 +14,12 @@
 #include "search/ticksource.h"
 #include "channel/wirekey.h"
 
-#include <QCoreApplication>
-#include <QEvent>
-#include <QMetaObject>
-
 #include <optional>
 #include <utility>
 
 namespace velkan::search {
 
 namespace {
-
-// A turn of listing, posted to the engine itself.
-const auto kListTurnEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
 
 QString FoundText(int count)
 {
@@ -38,11 +30,11 @@ QString FoundText(int count)
 
 SearchEngine::SearchEngine(SearchView& view, ResultModel& model, ImageIndexProvider& images,
                            SearchSeams seams, QObject* parent)
-    : QObject(parent), m_view(view), m_model(model), m_images(images),
-      m_appServer(std::move(seams.appServer)),
+    : QObject(parent), m_view(view), m_model(model), m_images(images), m_loop(std::move(seams.loop)),
+      m_poster(m_loop->MakePoster()), m_appServer(std::move(seams.appServer)),
       m_ownTicks(seams.ticks ? nullptr : std::make_unique<SteadyTickSource>()),
       m_ticks(seams.ticks ? seams.ticks : m_ownTicks.get()),
-      m_ownTimer(seams.timer ? nullptr : std::make_unique<QtFanOutTimer>()),
+      m_ownTimer(seams.timer ? nullptr : m_loop->MakeTimer()),
       m_timer(seams.timer ? seams.timer : m_ownTimer.get()),
       m_ownResolver(seams.resolver ? nullptr : std::make_unique<SystemResolver>()),
       m_resolver(seams.resolver ? seams.resolver : m_ownResolver.get()), m_limits(seams.limits),
@@ -142,9 +134,7 @@ void SearchEngine::StartSearch(std::string_view text)
                                   .resolver = m_resolver,
                                   .lookupTimeout = m_limits.hostLookup},
         [this](ServerListFetch::Result result) {
-            QMetaObject::invokeMethod(
-                this, [this, result = std::move(result)]() mutable { OnListDone(std::move(result)); },
-                Qt::QueuedConnection);
+            m_poster->Post([this, result = std::move(result)]() mutable { OnListDone(std::move(result)); });
         });
 }
 
@@ -183,7 +173,7 @@ void SearchEngine::StartFanOut()
     m_view.SetButtonEnabled(PanelButton::Stop, true);
     m_nextServer = 0;
     m_slotCount = ConnectionsWithinDescriptorLimit(kPeerSlots);
-    m_timer->Start(kFanOutIntervalMs);
+    m_timer->StartRepeating(std::chrono::milliseconds{kFanOutIntervalMs});
 }
 
 void SearchEngine::OnTimer()
@@ -403,17 +393,13 @@ bool SearchEngine::ListPendingReplies()
         m_turnPosted = true;
         // Low priority: what the list asked for while this part went in (its layout, its
         // repaint) goes before the next part, each in a handler of its own.
-        QCoreApplication::postEvent(this, new QEvent(kListTurnEvent), Qt::LowEventPriority);
+        m_poster->Post([this] { OnListTurn(); }, TurnPriority::Low);
     }
     return true;
 }
 
-void SearchEngine::customEvent(QEvent* event)
+void SearchEngine::OnListTurn()
 {
-    if (event->type() != kListTurnEvent) {
-        QObject::customEvent(event);
-        return;
-    }
     m_turnPosted = false;
     // Once the last reply is listed the search may be at rest. A turn within a connection's own
     // handler leaves that to the connection's close.

@@ -8,6 +8,7 @@
 #include "ui/resultlistctrl.h"
 #include "ui/searchpanelaccessible.h"
 #include "ui/serverinfodialog.h"
+#include "searchqt/qteventloop.h"
 
 #include <QAbstractButton>
 #include <QKeyEvent>
@@ -89,6 +90,9 @@ SearchPanel::SearchPanel(PanelSeams seams, QWidget* parent)
     }
     if (!m_seams.runDialog) {
         m_seams.runDialog = DefaultDialogRunner;
+    }
+    if (!m_seams.search.loop) {
+        m_seams.search.loop = std::make_shared<searchqt::QtEventLoop>();
     }
     setFont(TemplateFont(10));
     QPalette ground = palette();

@@ -1,10 +1,11 @@
 #pragma once
 
 #include "search/extensionkey.h"
-#include "search/fanouttimer.h"
+#include "search/eventloop.h"
 #include "search/imageindexprovider.h"
 #include "search/searchview.h"
 #include "search/ticksource.h"
+#include "searchqt/qteventloop.h"
 
 #include <QDeadlineTimer>
 #include <QEventLoop>
@@ -84,14 +85,11 @@ public:
 };
 
 // A fan-out timer that ticks only when the test says so.
-class ManualTimer final : public search::FanOutTimer {
+class ManualTimer final : public search::LoopTimer {
 public:
     void SetCallback(std::function<void()> onTick) override { m_onTick = std::move(onTick); }
-    void Start(int intervalMs) override
-    {
-        interval = intervalMs;
-        m_active = true;
-    }
+    void StartOnce(std::chrono::milliseconds delay) override { Start(delay, false); }
+    void StartRepeating(std::chrono::milliseconds every) override { Start(every, true); }
     void Stop() override { m_active = false; }
     bool IsActive() const override { return m_active; }
     // Fires while active, at most count times; returns the ticks fired.
@@ -99,6 +97,7 @@ public:
     {
         int fired = 0;
         for (; fired < count && m_active; ++fired) {
+            m_active = m_repeating;
             m_onTick();
         }
         return fired;
@@ -106,9 +105,23 @@ public:
     int interval = 0;
 
 private:
+    void Start(std::chrono::milliseconds delay, bool repeating)
+    {
+        interval = static_cast<int>(delay.count());
+        m_repeating = repeating;
+        m_active = true;
+    }
+
     std::function<void()> m_onTick;
     bool m_active = false;
+    bool m_repeating = false;
 };
+
+// The loop the engine runs on in these tests: Qt's, which their waits drive.
+inline std::shared_ptr<search::EventLoop> QtLoop()
+{
+    return std::make_shared<searchqt::QtEventLoop>();
+}
 
 // Runs the event loop until done() holds or timeoutMs pass; false on the time-out. Unlike
 // QTest::qWaitFor it never sleeps between passes, so a connection reading a long line one chunk

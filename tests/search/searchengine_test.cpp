@@ -283,7 +283,7 @@ TEST_F(SearchEngineTest, StoredSearchStartsOnConfigure)
     m_network.Start();
     m_engine = std::make_unique<SearchEngine>(
         m_view, m_model, m_images,
-        search::SearchSeams{.appServer = {"127.0.0.1", m_network.AppServerPort(), 10000},
+        search::SearchSeams{.loop = test::QtLoop(), .appServer = {"127.0.0.1", m_network.AppServerPort(), 10000},
                             .ticks = &m_ticks, .timer = &m_timer});
     m_engine->Configure({.param = UserParam("velkan", "A", 0), .search = "x"});
     EXPECT_NE(m_view.identityLabel, QStringLiteral("VELKAN"));
@@ -386,7 +386,7 @@ TEST_F(TeardownTest, WhileTheFetchIsConnecting)
     search::ResultModel model;
     auto engine = std::make_unique<SearchEngine>(
         m_view, model, m_images,
-        search::SearchSeams{.appServer = {"127.0.0.1", ntohs(address.sin_port), 10000},
+        search::SearchSeams{.loop = test::QtLoop(), .appServer = {"127.0.0.1", ntohs(address.sin_port), 10000},
                             .ticks = &m_ticks, .timer = &m_timer});
     engine->StartSearch("x");
     QTest::qWait(50);
@@ -427,7 +427,7 @@ TEST_F(SearchEngineTest, TwoHundredGeneratedPeersGiveEveryExpectedRow)
     m_network.Start();
     m_engine = std::make_unique<SearchEngine>(
         m_view, m_model, m_images,
-        search::SearchSeams{.appServer = {"127.0.0.1", m_network.AppServerPort(), 10000},
+        search::SearchSeams{.loop = test::QtLoop(), .appServer = {"127.0.0.1", m_network.AppServerPort(), 10000},
                             .ticks = &m_ticks, .timer = &m_timer});
     m_engine->Configure({.param = UserParam("velkan", "A", 0)});
     m_engine->StartSearch(kText);
