@@ -3,8 +3,6 @@
 #include "search/ipv4address.h"
 #include "channel/sendline.h"
 
-#include <QMetaObject>
-
 #include <cerrno>
 #include <utility>
 #include <sys/socket.h>
@@ -29,31 +27,25 @@ std::shared_ptr<InputBudget> OrOwnBudget(std::shared_ptr<InputBudget> budget)
 
 } // namespace
 
-PeerConnection::PeerConnection(Callbacks callbacks, std::shared_ptr<InputBudget> budget,
+PeerConnection::PeerConnection(EventLoop& loop, Callbacks callbacks, std::shared_ptr<InputBudget> budget,
                                PeerTimeouts timeouts, AddressBook* addresses)
     : m_callbacks(std::move(callbacks)), m_timeouts(timeouts), m_addresses(addresses),
+      m_readWatch(loop.MakeSocketWatch(SocketWatch::Kind::Read, [this] { OnReadable(); })),
+      m_writeWatch(loop.MakeSocketWatch(SocketWatch::Kind::Write, [this] { OnWritable(); })),
+      m_deadline(loop.MakeTimer()), m_poster(loop.MakePoster()),
       m_account(
           OrOwnBudget(std::move(budget)),
           // Room needed by the fetch's thread: close here, once the event loop comes round.
           [this] {
-              QMetaObject::invokeMethod(
-                  &m_deadline,
-                  [this] {
-                      if (IsOpen() && m_account.Evicted()) {
-                          CloseForLimit(ConnectionEnd::OverBudget);
-                      }
-                  },
-                  Qt::QueuedConnection);
+              m_poster->Post([this] {
+                  if (IsOpen() && m_account.Evicted()) {
+                      CloseForLimit(ConnectionEnd::OverBudget);
+                  }
+              });
           },
           [this] { CloseForLimit(ConnectionEnd::OverBudget); })
 {
-    m_readNotifier.setEnabled(false);
-    m_writeNotifier.setEnabled(false);
-    m_deadline.setSingleShot(true);
-    m_deadline.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&m_readNotifier, &QSocketNotifier::activated, [this] { OnReadable(); });
-    QObject::connect(&m_writeNotifier, &QSocketNotifier::activated, [this] { OnWritable(); });
-    QObject::connect(&m_deadline, &QTimer::timeout, [this] { OnDeadline(); });
+    m_deadline->SetCallback([this] { OnDeadline(); });
 }
 
 PeerConnection::~PeerConnection()
@@ -122,8 +114,7 @@ bool PeerConnection::Connect(const LookupAnswer& answer)
     // The first writability reports the connect's outcome.
     m_connecting = true;
     m_lastInput = m_connectAt;
-    m_writeNotifier.setSocket(m_socket);
-    m_writeNotifier.setEnabled(true);
+    m_writeWatch->Watch(m_socket);
     ArmDeadline(m_connectAt);
     return true;
 }
@@ -143,9 +134,9 @@ void PeerConnection::Close()
     }
     // Stop watching before the descriptor is released, so that no notification can reach the
     // next socket that reuses its number.
-    m_readNotifier.setEnabled(false);
-    m_writeNotifier.setEnabled(false);
-    m_deadline.stop();
+    m_readWatch->Stop();
+    m_writeWatch->Stop();
+    m_deadline->Stop();
     if (m_lookupTicket >= 0) {
         m_addresses->Withdraw(std::exchange(m_lookupTicket, -1));
     }
@@ -183,7 +174,7 @@ void PeerConnection::Flush()
             continue;
         }
         if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            m_writeNotifier.setEnabled(true); // the rest goes once the socket takes more
+            m_writeWatch->Watch(m_socket); // the rest goes once the socket takes more
             return;
         }
         if (sent <= 0) {
@@ -197,7 +188,7 @@ void PeerConnection::Flush()
             m_request.reset();
         }
     }
-    m_writeNotifier.setEnabled(false);
+    m_writeWatch->Stop();
 }
 
 void PeerConnection::ResetCounters()
@@ -210,7 +201,7 @@ void PeerConnection::ResetCounters()
 
 void PeerConnection::OnWritable()
 {
-    m_writeNotifier.setEnabled(false);
+    m_writeWatch->Stop();
     if (!m_connecting) {
         Flush();
         return;
@@ -229,8 +220,7 @@ void PeerConnection::OnWritable()
     m_connecting = false;
     m_lastInput = Clock::now();
     ArmDeadline(m_lastInput);
-    m_readNotifier.setSocket(m_socket);
-    m_readNotifier.setEnabled(true);
+    m_readWatch->Watch(m_socket);
     m_callbacks.connected();
 }
 
@@ -290,11 +280,11 @@ void PeerConnection::ArmDeadline(Clock::time_point now)
         }
     }
     if (due == Clock::time_point::max()) {
-        m_deadline.stop();
+        m_deadline->Stop();
         return;
     }
     const Clock::duration left = std::max(due - now, Clock::duration{});
-    m_deadline.start(std::chrono::ceil<std::chrono::milliseconds>(left));
+    m_deadline->StartOnce(std::chrono::ceil<std::chrono::milliseconds>(left));
 }
 
 void PeerConnection::OnDeadline()

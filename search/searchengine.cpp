@@ -54,6 +54,7 @@ SearchEngine::SearchEngine(SearchView& view, ResultModel& model, ImageIndexProvi
                                 .lookup = m_limits.hostLookup};
     for (int slot = 0; slot < kPeerSlots; ++slot) {
         m_peers[slot].connection = std::make_unique<PeerConnection>(
+            *m_loop,
             PeerConnection::Callbacks{
                 .connected = [this, slot] { OnPeerConnected(slot); },
                 .connectFailed = [this, slot](ConnectionEnd why) { OnPeerClosed(slot, why); },
@@ -334,7 +335,8 @@ ServerInfoQuerySettings SearchEngine::ServerInfoSettings() const
 {
     // A window may outlive its panel: it takes the resolver it was given from outside, and
     // otherwise one of its own rather than the panel's.
-    return {.budget = m_budget,
+    return {.loop = m_loop,
+            .budget = m_budget,
             .connectTimeout = m_limits.connectTimeout,
             .resolver = m_ownResolver ? nullptr : m_resolver,
             .lookupTimeout = m_limits.hostLookup};

@@ -65,9 +65,10 @@ ServerInfoQuery::ServerInfoQuery(channel::BlowFish& cipher, std::string host, in
 
 ServerInfoQuery::ServerInfoQuery(channel::BlowFish& cipher, channel::ServerEntry server,
                                  ServerInfoQuerySettings settings, QObject* parent)
-    : QObject(parent), m_cipher(cipher), m_server(std::move(server)),
+    : QObject(parent), m_cipher(cipher), m_server(std::move(server)), m_loop(std::move(settings.loop)),
       m_addresses(settings.resolver ? *settings.resolver : m_systemResolver),
       m_connection(
+          *m_loop,
           PeerConnection::Callbacks{
               .connected =
                   [this] { m_connection.SendRequest(m_cipher, channel::kServerInfoRequest); },

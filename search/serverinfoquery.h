@@ -2,6 +2,7 @@
 
 #include "channel/appserverprotocol.h"
 #include "search/connectionlimits.h"
+#include "search/eventloop.h"
 #include "search/peerconnection.h"
 
 #include <QObject>
@@ -44,9 +45,10 @@ std::string_view ServerInfoFailureName(ServerInfoFailure failure);
 // bytes that were no valid answer.
 ServerInfoFailure ServerInfoFailureOf(ConnectionEnd why, bool heardSomething);
 
-// The panel's input budget, resolver and time-outs; without them, a budget of its own, the
-// system's resolver and the product's time-outs.
+// The panel's loop, input budget, resolver and time-outs; without all but the loop, a budget of
+// its own, the system's resolver and the product's time-outs.
 struct ServerInfoQuerySettings {
+    std::shared_ptr<EventLoop> loop;
     std::shared_ptr<InputBudget> budget;
     std::chrono::milliseconds connectTimeout = ConnectionLimits{}.connectTimeout;
     HostResolver* resolver = nullptr;
@@ -90,6 +92,8 @@ private:
     channel::ServerEntry m_server;
     bool m_answered = false;
     std::optional<ServerInfoFailure> m_failure;
+    // Shared, as the window that shows the answer may outlive its panel.
+    const std::shared_ptr<EventLoop> m_loop;
     QTimer m_connectTimer;
     SystemResolver m_systemResolver;
     AddressBook m_addresses; // before the connection that uses it

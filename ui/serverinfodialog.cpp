@@ -3,6 +3,7 @@
 #include "ui/bitmapbutton.h"
 #include "ui/dialogunits.h"
 #include "ui/enterkey.h"
+#include "searchqt/qteventloop.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -19,6 +20,9 @@ std::unique_ptr<search::ServerInfoQuery> StartedQuery(channel::BlowFish& cipher,
                                                       const std::string& host, int port,
                                                       search::ServerInfoQuerySettings settings)
 {
+    if (!settings.loop) {
+        settings.loop = std::make_shared<searchqt::QtEventLoop>();
+    }
     auto query = std::make_unique<search::ServerInfoQuery>(
         cipher, channel::ServerEntry{.nick = nick, .host = host, .port = port}, std::move(settings));
     query->Start();
