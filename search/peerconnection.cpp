@@ -29,7 +29,7 @@ std::shared_ptr<InputBudget> OrOwnBudget(std::shared_ptr<InputBudget> budget)
 
 PeerConnection::PeerConnection(EventLoop& loop, Callbacks callbacks, std::shared_ptr<InputBudget> budget,
                                PeerTimeouts timeouts, AddressBook* addresses)
-    : m_callbacks(std::move(callbacks)), m_timeouts(timeouts), m_addresses(addresses),
+    : m_loop(loop), m_callbacks(std::move(callbacks)), m_timeouts(timeouts), m_addresses(addresses),
       m_readWatch(loop.MakeSocketWatch(SocketWatch::Kind::Read, [this] { OnReadable(); })),
       m_writeWatch(loop.MakeSocketWatch(SocketWatch::Kind::Write, [this] { OnWritable(); })),
       m_deadline(loop.MakeTimer()), m_poster(loop.MakePoster()),
@@ -57,7 +57,7 @@ AddressBook& PeerConnection::Addresses()
 {
     if (m_addresses == nullptr) {
         m_ownResolver = std::make_unique<SystemResolver>();
-        m_ownAddresses = std::make_unique<AddressBook>(*m_ownResolver);
+        m_ownAddresses = std::make_unique<AddressBook>(m_loop, *m_ownResolver);
         m_addresses = m_ownAddresses.get();
     }
     return *m_addresses;

@@ -110,6 +110,7 @@ private:
     void CloseFromPeer(ConnectionEnd why);
     void CloseForLimit(ConnectionEnd why);
 
+    EventLoop& m_loop;
     Callbacks m_callbacks;
     const PeerTimeouts m_timeouts;
     AddressBook* m_addresses;

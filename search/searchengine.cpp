@@ -41,7 +41,7 @@ SearchEngine::SearchEngine(SearchView& view, ResultModel& model, ImageIndexProvi
       m_budget(seams.wholeInputBudget
                    ? std::make_shared<InputBudget>(m_limits.inputBudgetBytes, std::move(seams.wholeInputBudget))
                    : std::make_shared<InputBudget>(m_limits.inputBudgetBytes)),
-      m_connectionBudget(std::move(seams.connectionBudget)), m_addresses(*m_resolver),
+      m_connectionBudget(std::move(seams.connectionBudget)), m_addresses(*m_loop, *m_resolver),
       m_progressText(QStringLiteral("0%")),
       m_foundText(FoundText(0)), m_replies(m_config, m_model, m_images),
       m_random(std::random_device{}())

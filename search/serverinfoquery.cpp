@@ -66,7 +66,8 @@ ServerInfoQuery::ServerInfoQuery(channel::BlowFish& cipher, std::string host, in
 ServerInfoQuery::ServerInfoQuery(channel::BlowFish& cipher, channel::ServerEntry server,
                                  ServerInfoQuerySettings settings, QObject* parent)
     : QObject(parent), m_cipher(cipher), m_server(std::move(server)), m_loop(std::move(settings.loop)),
-      m_addresses(settings.resolver ? *settings.resolver : m_systemResolver),
+      m_connectTimer(m_loop->MakeTimer()),
+      m_addresses(*m_loop, settings.resolver ? *settings.resolver : m_systemResolver),
       m_connection(
           *m_loop,
           PeerConnection::Callbacks{
@@ -79,14 +80,12 @@ ServerInfoQuery::ServerInfoQuery(channel::BlowFish& cipher, channel::ServerEntry
           std::move(settings.budget),
           {.connect = settings.connectTimeout, .lookup = settings.lookupTimeout}, &m_addresses)
 {
-    m_connectTimer.setSingleShot(true);
-    m_connectTimer.setTimerType(Qt::PreciseTimer);
-    connect(&m_connectTimer, &QTimer::timeout, this, &ServerInfoQuery::Connect);
+    m_connectTimer->SetCallback([this] { Connect(); });
 }
 
 void ServerInfoQuery::Start()
 {
-    m_connectTimer.start(kConnectDelayMs);
+    m_connectTimer->StartOnce(std::chrono::milliseconds{kConnectDelayMs});
 }
 
 void ServerInfoQuery::Connect()

@@ -7,7 +7,6 @@
 
 #include <QObject>
 #include <QString>
-#include <QTimer>
 
 #include <chrono>
 #include <memory>
@@ -94,7 +93,7 @@ private:
     std::optional<ServerInfoFailure> m_failure;
     // Shared, as the window that shows the answer may outlive its panel.
     const std::shared_ptr<EventLoop> m_loop;
-    QTimer m_connectTimer;
+    const std::unique_ptr<LoopTimer> m_connectTimer;
     SystemResolver m_systemResolver;
     AddressBook m_addresses; // before the connection that uses it
     PeerConnection m_connection;
