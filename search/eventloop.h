@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/socketcalls.h"
+
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -14,7 +16,7 @@ public:
 
     virtual ~SocketWatch() = default;
     // Watches socket from now on (another socket than before is fine).
-    virtual void Watch(int socket) = 0;
+    virtual void Watch(platform::SocketHandle socket) = 0;
     // No call back follows, not even one the loop has already seen coming.
     virtual void Stop() = 0;
 };

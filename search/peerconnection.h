@@ -5,6 +5,7 @@
 #include "search/eventloop.h"
 #include "search/inputbudget.h"
 #include "channel/linereceiver.h"
+#include "platform/socketcalls.h"
 
 #include <chrono>
 #include <cstdint>
@@ -66,8 +67,8 @@ public:
     OpenResult Open(const std::string& host, int port, bool linger);
     // Closes the socket if open; no callback follows.
     void Close();
-    [[nodiscard]] bool IsOpen() const { return m_socket >= 0; }
-    [[nodiscard]] int Socket() const { return m_socket; }
+    [[nodiscard]] bool IsOpen() const { return m_socket != platform::kNoSocket; }
+    [[nodiscard]] platform::SocketHandle Socket() const { return m_socket; }
 
     // Sends a request line, ready for the wire, to its end as the socket takes it; the line may
     // be shared with other connections.
@@ -116,7 +117,7 @@ private:
     AddressBook* m_addresses;
     std::unique_ptr<SystemResolver> m_ownResolver;
     std::unique_ptr<AddressBook> m_ownAddresses;
-    int m_socket = -1;
+    platform::SocketHandle m_socket = platform::kNoSocket;
     int m_port = 0;
     int m_lookupTicket = -1; // while the address is awaited
     bool m_connecting = false;

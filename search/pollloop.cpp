@@ -15,8 +15,8 @@ class PollLoop::WatchHandle final : public SocketWatch {
 public:
     WatchHandle(PollLoop& loop, std::uint64_t id) : m_loop(loop), m_id(id) {}
     ~WatchHandle() override { m_loop.m_watches.erase(m_id); }
-    void Watch(int socket) override { m_loop.m_watches.at(m_id)->socket = socket; }
-    void Stop() override { m_loop.m_watches.at(m_id)->socket = -1; }
+    void Watch(platform::SocketHandle socket) override { m_loop.m_watches.at(m_id)->socket = socket; }
+    void Stop() override { m_loop.m_watches.at(m_id)->socket = platform::kNoSocket; }
 
 private:
     PollLoop& m_loop;
@@ -169,7 +169,7 @@ void PollLoop::CallReadySockets(std::chrono::milliseconds wait)
     std::vector<pollfd> polled{{.fd = m_wakeRead, .events = POLLIN, .revents = 0}};
     std::vector<std::uint64_t> ids{0};
     for (const auto& [id, watch] : m_watches) {
-        if (watch->socket >= 0) {
+        if (watch->socket != platform::kNoSocket) {
             const short events = watch->kind == SocketWatch::Kind::Read ? POLLIN : POLLOUT;
             polled.push_back({.fd = watch->socket, .events = events, .revents = 0});
             ids.push_back(id);
@@ -189,7 +189,7 @@ void PollLoop::CallReadySockets(std::chrono::milliseconds wait)
         // Held, so that a call back may destroy its own watch.
         const std::shared_ptr<WatchState> watch = found->second;
         if ((polled[i].revents & POLLNVAL) != 0) {
-            watch->socket = -1; // a closed descriptor would wake every pass
+            watch->socket = platform::kNoSocket; // a closed descriptor would wake every pass
             continue;
         }
         watch->onReady();

@@ -43,7 +43,7 @@ private:
     struct WatchState {
         SocketWatch::Kind kind;
         std::function<void()> onReady;
-        int socket = -1; // -1 while off
+        platform::SocketHandle socket = platform::kNoSocket; // while off
     };
     struct TimerState {
         std::function<void()> onTimeout;

@@ -4,11 +4,11 @@
 #include "channel/linereceiver.h"
 #include "search/peerconnection.h"
 #include "channel/sendline.h"
+#include "platform/socketcalls.h"
 
 #include <cerrno>
 #include <poll.h>
 #include <sys/eventfd.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 namespace velkan::search {
@@ -89,14 +89,14 @@ ServerListFetch::Result ServerListFetch::Run()
     using Clock = std::chrono::steady_clock;
     const Clock::time_point start = Clock::now();
     Result result;
-    const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_TCP);
-    if (socket < 0) {
+    const platform::OpenedSocket opened = platform::OpenTcpSocket();
+    if (opened.socket == platform::kNoSocket) {
         result.end = ConnectionEnd::NoSocket;
-        result.figures.error = errno;
+        result.figures.error = opened.error;
         return result;
     }
-    const ::linger linger{1, 5};
-    ::setsockopt(socket, SOL_SOCKET, SO_LINGER, &linger, sizeof linger);
+    const platform::SocketHandle socket = opened.socket;
+    platform::SetLinger(socket, 5);
     auto conversation = Converse(socket, result.figures);
     if (const std::string* line = std::get_if<std::string>(&conversation)) {
         result.servers = channel::ParseServerList(*line, m_options, &result.figures.entries);
@@ -104,13 +104,13 @@ ServerListFetch::Result ServerListFetch::Run()
     } else {
         result.end = std::get<ConnectionEnd>(conversation);
     }
-    ::close(socket);
+    platform::CloseSocket(socket);
     result.figures.elapsedMs = static_cast<std::int32_t>(
         std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
     return result;
 }
 
-std::variant<std::string, ConnectionEnd> ServerListFetch::Converse(int socket, FetchFigures& figures)
+std::variant<std::string, ConnectionEnd> ServerListFetch::Converse(platform::SocketHandle socket, FetchFigures& figures)
 {
     if (const std::optional<ConnectionEnd> failed = Connect(socket, figures.error)) {
         return *failed;
@@ -159,18 +159,19 @@ std::variant<in_addr, ConnectionEnd> ServerListFetch::Address(int& error)
     return m_answer->address;
 }
 
-std::optional<ConnectionEnd> ServerListFetch::Connect(int socket, int& error)
+std::optional<ConnectionEnd> ServerListFetch::Connect(platform::SocketHandle socket, int& error)
 {
     const std::variant<in_addr, ConnectionEnd> address = Address(error);
     if (const ConnectionEnd* failed = std::get_if<ConnectionEnd>(&address)) {
         return *failed;
     }
     const sockaddr_in target = MakeAddress(std::get<in_addr>(address), m_endpoint.port);
-    if (::connect(socket, reinterpret_cast<const sockaddr*>(&target), sizeof target) == 0) {
+    const int started = platform::StartConnect(socket, target);
+    if (started == 0) {
         return std::nullopt;
     }
-    if (errno != EINPROGRESS) {
-        error = errno;
+    if (!platform::IsConnectInProgress(started)) {
+        error = started;
         return ConnectionEnd::Refused;
     }
     const auto timeout = m_settings.connectTimeout.count();
@@ -179,17 +180,14 @@ std::optional<ConnectionEnd> ServerListFetch::Connect(int socket, int& error)
             WhyNotReady(WaitFor(socket, POLLOUT, timeoutMs), ConnectionEnd::ConnectTimeOut)) {
         return failed;
     }
-    socklen_t length = sizeof error;
-    if (::getsockopt(socket, SOL_SOCKET, SO_ERROR, &error, &length) != 0) {
-        error = errno;
-    }
+    error = platform::ConnectError(socket);
     if (error != 0) {
         return ConnectionEnd::Refused;
     }
     return std::nullopt;
 }
 
-std::variant<std::string, ConnectionEnd> ServerListFetch::ReadReply(int socket, FetchFigures& figures)
+std::variant<std::string, ConnectionEnd> ServerListFetch::ReadReply(platform::SocketHandle socket, FetchFigures& figures)
 {
     // The share of the panel's input budget, taken back through the wake-up when a connection
     // on the panel's thread needs the room.
@@ -205,13 +203,14 @@ std::variant<std::string, ConnectionEnd> ServerListFetch::ReadReply(int socket, 
         if (const std::optional<ConnectionEnd> failed = WhyNotReady(wait, ConnectionEnd::Idle)) {
             return *failed;
         }
-        const ssize_t received = ::recv(socket, chunk, sizeof chunk, 0);
-        if (received < 0 && (errno == EAGAIN || errno == EINTR)) {
+        const platform::Transfer transfer = platform::Receive(socket, chunk, sizeof chunk);
+        const std::ptrdiff_t received = transfer.bytes;
+        if (received < 0 && (platform::IsWouldBlock(transfer.error) || platform::IsInterrupted(transfer.error))) {
             continue;
         }
         if (received <= 0) {
             if (received < 0) {
-                figures.error = errno;
+                figures.error = transfer.error;
             }
             return received == 0 ? ConnectionEnd::ClosedByPeer : ConnectionEnd::Reset;
         }

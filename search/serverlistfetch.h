@@ -6,6 +6,7 @@
 #include "search/fetchoutcome.h"
 #include "search/hostresolver.h"
 #include "search/inputbudget.h"
+#include "platform/socketcalls.h"
 
 #include <atomic>
 #include <chrono>
@@ -62,11 +63,11 @@ private:
 
     Result Run();
     // The reply line, or why there is none; figures gather what was seen on the way.
-    [[nodiscard]] std::variant<std::string, ConnectionEnd> Converse(int socket, FetchFigures& figures);
-    [[nodiscard]] std::optional<ConnectionEnd> Connect(int socket, int& error);
+    [[nodiscard]] std::variant<std::string, ConnectionEnd> Converse(platform::SocketHandle socket, FetchFigures& figures);
+    [[nodiscard]] std::optional<ConnectionEnd> Connect(platform::SocketHandle socket, int& error);
     // The application server's address, or why there is none.
     [[nodiscard]] std::variant<in_addr, ConnectionEnd> Address(int& error);
-    [[nodiscard]] std::variant<std::string, ConnectionEnd> ReadReply(int socket, FetchFigures& figures);
+    [[nodiscard]] std::variant<std::string, ConnectionEnd> ReadReply(platform::SocketHandle socket, FetchFigures& figures);
     // Waits for events on the socket or the wake-up; a negative time-out waits without end.
     [[nodiscard]] Wait WaitFor(int socket, short events, int timeoutMs) const;
     // Nothing when the wait ended ready, otherwise why the conversation ends.

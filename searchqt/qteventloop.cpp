@@ -1,5 +1,7 @@
 #include "searchqt/qteventloop.h"
 
+#include "platform/socketcalls.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QMetaObject>
@@ -21,7 +23,7 @@ public:
         m_notifier.setEnabled(false);
         QObject::connect(&m_notifier, &QSocketNotifier::activated, std::move(onReady));
     }
-    void Watch(int socket) override
+    void Watch(platform::SocketHandle socket) override
     {
         if (!m_notifier.isValid() || m_notifier.socket() != socket) {
             m_notifier.setSocket(socket);

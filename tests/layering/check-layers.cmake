@@ -3,9 +3,10 @@
 #
 # Each folder and the folders its includes may name. A folder not listed may include anything
 # (the tools, tests, benchmarks and fuzz harnesses stand on top of every layer).
-set(allowed_channel              channel)
-set(allowed_search               channel search)
-set(allowed_searchqt             channel search searchqt)
+set(allowed_platform             platform)
+set(allowed_channel              platform channel)
+set(allowed_search               platform channel search)
+set(allowed_searchqt             platform channel search searchqt)
 set(allowed_ui                   channel search searchqt ui)
 set(allowed_web                  channel search searchqt ui web tools/longoptions)
 set(allowed_control/com          velkanfilesearch control/com)
@@ -20,7 +21,7 @@ set(allowed_control/eventsink    velkanfilesearch control/eventsink)
 set(allowed_control/widget       velkanfilesearch control/eventsink control/panelseam control/appserver control/widget)
 set(allowed_control/designer     velkanfilesearch control/designer)
 set(allowed_control/package      control/registry control/module control/package)
-set(layers channel search searchqt ui web control/com control/versioninfo control/registry control/panelseam
+set(layers platform channel search searchqt ui web control/com control/versioninfo control/registry control/panelseam
            control/appserver control/module control/host control/eventsink control/widget control/designer
            control/package)
 
