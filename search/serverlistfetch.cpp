@@ -7,9 +7,6 @@
 #include "platform/socketcalls.h"
 
 #include <cerrno>
-#include <poll.h>
-#include <sys/eventfd.h>
-#include <unistd.h>
 
 namespace velkan::search {
 
@@ -20,9 +17,7 @@ ServerListFetch::ServerListFetch(AppServerEndpoint endpoint, std::string request
       m_options(options),
       m_settings{settings.budget ? std::move(settings.budget) : std::make_shared<InputBudget>(),
                  settings.connectTimeout, settings.resolver ? settings.resolver : &m_systemResolver,
-                 settings.lookupTimeout},
-      m_wakeFd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
-      m_answerFd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
+                 settings.lookupTimeout}
 {
     m_thread = std::thread([this, completion = std::move(completion)] { completion(Run()); });
 }
@@ -31,11 +26,6 @@ ServerListFetch::~ServerListFetch()
 {
     Cancel();
     m_thread.join();
-    for (const int fd : {m_wakeFd, m_answerFd}) {
-        if (fd >= 0) {
-            ::close(fd);
-        }
-    }
 }
 
 void ServerListFetch::Cancel()
@@ -45,10 +35,7 @@ void ServerListFetch::Cancel()
 
 void ServerListFetch::Wake()
 {
-    if (m_wakeFd >= 0) {
-        const std::uint64_t one = 1;
-        [[maybe_unused]] const ssize_t written = ::write(m_wakeFd, &one, sizeof one);
-    }
+    m_wake.Raise();
 }
 
 std::optional<ConnectionEnd> ServerListFetch::WhyNotReady(Wait wait, ConnectionEnd timedOut) const
@@ -64,24 +51,6 @@ std::optional<ConnectionEnd> ServerListFetch::WhyNotReady(Wait wait, ConnectionE
         break;
     }
     return ConnectionEnd::Reset;
-}
-
-ServerListFetch::Wait ServerListFetch::WaitFor(int socket, short events, int timeoutMs) const
-{
-    pollfd watched[2] = {{socket, events, 0}, {m_wakeFd, POLLIN, 0}};
-    for (;;) {
-        const int ready = ::poll(watched, m_wakeFd >= 0 ? 2 : 1, timeoutMs);
-        if (ready < 0 && errno == EINTR) {
-            continue;
-        }
-        if (ready < 0) {
-            return Wait::Failed;
-        }
-        if (ready == 0) {
-            return Wait::TimedOut;
-        }
-        return watched[1].revents != 0 ? Wait::Woken : Wait::Ready;
-    }
 }
 
 ServerListFetch::Result ServerListFetch::Run()
@@ -128,7 +97,7 @@ std::variant<in_addr, ConnectionEnd> ServerListFetch::Address(int& error)
     if (const std::optional<in_addr> dotted = DottedIPv4(m_endpoint.host)) {
         return *dotted;
     }
-    if (m_answerFd < 0) {
+    if (!m_answered.IsValid()) {
         error = EMFILE;
         return ConnectionEnd::NoSocket;
     }
@@ -138,12 +107,11 @@ std::variant<in_addr, ConnectionEnd> ServerListFetch::Address(int& error)
             const std::lock_guard lock(m_answerMutex);
             m_answer = answer;
         }
-        const std::uint64_t one = 1;
-        [[maybe_unused]] const ssize_t written = ::write(m_answerFd, &one, sizeof one);
+        m_answered.Raise();
     });
     m_settings.resolver->Lookup(m_endpoint.host, lookup.Reply());
     const auto timeout = m_settings.lookupTimeout.count();
-    const Wait wait = WaitFor(m_answerFd, POLLIN, timeout > 0 ? static_cast<int>(timeout) : -1);
+    const Wait wait = m_wake.WaitFor(m_answered, timeout > 0 ? static_cast<int>(timeout) : -1);
     if (wait == Wait::TimedOut) {
         error = kHostLookupTimedOut;
         return ConnectionEnd::Refused;
@@ -177,7 +145,8 @@ std::optional<ConnectionEnd> ServerListFetch::Connect(platform::SocketHandle soc
     const auto timeout = m_settings.connectTimeout.count();
     const int timeoutMs = timeout > 0 ? static_cast<int>(timeout) : -1;
     if (const std::optional<ConnectionEnd> failed =
-            WhyNotReady(WaitFor(socket, POLLOUT, timeoutMs), ConnectionEnd::ConnectTimeOut)) {
+            WhyNotReady(m_wake.WaitFor(socket, platform::WakeSignal::Direction::Write, timeoutMs),
+                        ConnectionEnd::ConnectTimeOut)) {
         return failed;
     }
     error = platform::ConnectError(socket);
@@ -199,7 +168,7 @@ std::variant<std::string, ConnectionEnd> ServerListFetch::ReadReply(platform::So
     channel::LineReceiver receiver;
     char chunk[4096];
     for (;;) {
-        const Wait wait = WaitFor(socket, POLLIN, m_endpoint.replyTimeoutMs);
+        const Wait wait = m_wake.WaitFor(socket, platform::WakeSignal::Direction::Read, m_endpoint.replyTimeoutMs);
         if (const std::optional<ConnectionEnd> failed = WhyNotReady(wait, ConnectionEnd::Idle)) {
             return *failed;
         }
