@@ -43,7 +43,7 @@ SearchEngine::SearchEngine(SearchView& view, ResultModel& model, ImageIndexProvi
                    : std::make_shared<InputBudget>(m_limits.inputBudgetBytes)),
       m_connectionBudget(std::move(seams.connectionBudget)), m_addresses(*m_loop, *m_resolver),
       m_progressText(QStringLiteral("0%")),
-      m_foundText(FoundText(0)), m_replies(m_config, m_model, m_images),
+      m_foundText(FoundText(0)), m_replies(m_config, m_model, m_images), m_outcomes(std::move(seams.log)),
       m_random(std::random_device{}())
 {
     [[maybe_unused]] const bool keyed = m_cipher.Initialize(channel::kWireKey);

@@ -34,9 +34,10 @@ class SearchView;
 class TickSource;
 
 // What the engine is given from outside; only the loop, the view, the model and the images are
-// required.
+// required. searchqt::FillQtDefaults gives what Qt hosts use.
 struct SearchSeams {
     std::shared_ptr<EventLoop> loop; // the loop of the panel's thread
+    std::shared_ptr<LogSink> log;    // where the outcomes are logged; nowhere when not given
     AppServerEndpoint appServer;
     TickSource* ticks = nullptr;     // the steady clock when not given
     LoopTimer* timer = nullptr;      // the fan-out's tick, a timer of the loop when not given

@@ -8,7 +8,7 @@
 #include "ui/resultlistctrl.h"
 #include "ui/searchpanelaccessible.h"
 #include "ui/serverinfodialog.h"
-#include "searchqt/qteventloop.h"
+#include "searchqt/qtseams.h"
 
 #include <QAbstractButton>
 #include <QKeyEvent>
@@ -91,9 +91,7 @@ SearchPanel::SearchPanel(PanelSeams seams, QWidget* parent)
     if (!m_seams.runDialog) {
         m_seams.runDialog = DefaultDialogRunner;
     }
-    if (!m_seams.search.loop) {
-        m_seams.search.loop = std::make_shared<searchqt::QtEventLoop>();
-    }
+    searchqt::FillQtDefaults(m_seams.search);
     setFont(TemplateFont(10));
     QPalette ground = palette();
     ground.setColor(QPalette::Window, kGround);

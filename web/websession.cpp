@@ -6,7 +6,7 @@
 #include "ui/panelmetrics.h"
 #include "web/pageconnection.h"
 #include "web/rowjson.h"
-#include "searchqt/qteventloop.h"
+#include "searchqt/qtseams.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -48,9 +48,7 @@ QJsonObject HelloMessage()
 WebSession::WebSession(PageConnection* connection, search::SearchSeams seams, SessionPacing pacing, QObject* parent)
     : QObject(parent), m_connection(connection), m_seams(std::move(seams)), m_pacing(pacing)
 {
-    if (!m_seams.loop) {
-        m_seams.loop = std::make_shared<searchqt::QtEventLoop>();
-    }
+    searchqt::FillQtDefaults(m_seams);
     // The panel's starting buttons: download and stop shown but off, connect hidden.
     m_buttons[0] = {.enabled = false, .visible = true};  // download
     m_buttons[1] = {.enabled = false, .visible = true};  // stop

@@ -51,6 +51,7 @@ protected:
                 m_view, m_model, m_images,
                 search::SearchSeams{
                     .loop = QtLoop(),
+                    .log = std::make_shared<searchqt::QtLogSink>(),
                     .appServer = {"127.0.0.1", m_network.AppServerPort(), replyTimeoutMs},
                     .ticks = &m_ticks,
                     .timer = &m_timer,

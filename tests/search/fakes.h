@@ -6,6 +6,7 @@
 #include "search/searchview.h"
 #include "search/ticksource.h"
 #include "searchqt/qteventloop.h"
+#include "searchqt/qtlogsink.h"
 
 #include <QDeadlineTimer>
 #include <QEventLoop>
