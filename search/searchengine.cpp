@@ -21,9 +21,9 @@ namespace velkan::search {
 
 namespace {
 
-QString FoundText(int count)
+std::string FoundText(int count)
 {
-    return QString::number(count) + QStringLiteral(" 개");
+    return std::to_string(count) + " 개";
 }
 
 } // namespace
@@ -42,7 +42,7 @@ SearchEngine::SearchEngine(SearchView& view, ResultModel& model, ImageIndexProvi
                    ? std::make_shared<InputBudget>(m_limits.inputBudgetBytes, std::move(seams.wholeInputBudget))
                    : std::make_shared<InputBudget>(m_limits.inputBudgetBytes)),
       m_connectionBudget(std::move(seams.connectionBudget)), m_addresses(*m_loop, *m_resolver),
-      m_progressText(QStringLiteral("0%")),
+      m_progressText("0%"),
       m_foundText(FoundText(0)), m_replies(m_config, m_model, m_images), m_outcomes(std::move(seams.log)),
       m_random(std::random_device{}())
 {
@@ -80,7 +80,8 @@ void SearchEngine::Configure(const StartupProperties& properties)
 {
     m_config = ParseStartupConfig(m_cipher, properties);
     if (m_config.identityLabel) {
-        m_view.SetIdentityLabel(QString::fromLatin1(*m_config.identityLabel));
+        // Base64, so the same in any ASCII-based encoding.
+        m_view.SetIdentityLabel(*m_config.identityLabel);
     }
     if (!properties.search.empty()) {
         StartSearch(properties.search);
@@ -162,7 +163,7 @@ void SearchEngine::StartFanOut()
     ClosePeers();
     m_findRequest = channel::FindRequest(NextRequestNumber(), m_searchText, m_config.userId);
     m_findLine = std::make_shared<const std::string>(channel::RequestLine(m_cipher, m_findRequest));
-    m_progressText = QStringLiteral("0%");
+    m_progressText = "0%";
     m_foundText = FoundText(0);
     m_view.SetProgressPosition(0);
     m_view.SetButtonEnabled(PanelButton::Download, false);
@@ -216,7 +217,7 @@ void SearchEngine::OnTimer()
     const auto percent = static_cast<int>(static_cast<double>(m_contactedCount) /
                                           static_cast<double>(m_serverList.size()) * 100.0);
     m_view.SetProgressPosition(percent);
-    m_progressText = QString::number(percent) + QStringLiteral("%\n");
+    m_progressText = std::to_string(percent) + "%\n";
     PushTexts();
 }
 
@@ -438,7 +439,7 @@ void SearchEngine::ConnectToSelected()
 {
     const int row = m_view.SelectedRow();
     if (row < 0 || row >= m_model.rowCount()) {
-        m_view.ShowMessage(QStringLiteral("파일을 선택하세요"));
+        m_view.ShowMessage("파일을 선택하세요");
         return;
     }
     const SearchResult& record = *m_model.Row(row).record;

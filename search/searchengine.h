@@ -209,8 +209,8 @@ private:
     std::shared_ptr<const std::string> m_findLine; // on the wire, shared by every slot
     int m_foundCount = 0;
     int m_contactedCount = 0;
-    QString m_progressText;
-    QString m_foundText;
+    std::string m_progressText;
+    std::string m_foundText;
     FindReplyHandler m_replies;
     std::deque<PendingReply> m_pending;
     std::size_t m_pendingBytes = 0;

@@ -346,16 +346,16 @@ void WebSession::SetProgressPosition(int percent)
     MarkDirty();
 }
 
-void WebSession::ShowProgressTexts(const QString& progress, const QString& found)
+void WebSession::ShowProgressTexts(const std::string& progress, const std::string& found)
 {
-    m_progressText = progress;
-    m_foundText = found;
+    m_progressText = QString::fromStdString(progress);
+    m_foundText = QString::fromStdString(found);
     MarkDirty();
 }
 
-void WebSession::SetIdentityLabel(const QString& text)
+void WebSession::SetIdentityLabel(const std::string& text)
 {
-    m_identity = text;
+    m_identity = QString::fromStdString(text);
     MarkDirty();
 }
 
@@ -364,10 +364,10 @@ int WebSession::SelectedRow() const
     return m_selected.isValid() ? m_selected.row() : -1;
 }
 
-void WebSession::ShowMessage(const QString& text)
+void WebSession::ShowMessage(const std::string& text)
 {
     Push();
-    Send({{QStringLiteral("type"), QStringLiteral("message")}, {QStringLiteral("text"), text}});
+    Send({{QStringLiteral("type"), QStringLiteral("message")}, {QStringLiteral("text"), QString::fromStdString(text)}});
 }
 
 void WebSession::FireConnect(const std::string& nick, const std::string& folder)

@@ -50,14 +50,14 @@ public:
         buttons[button].visible = visible;
     }
     void SetProgressPosition(int percent) override { positions.push_back(percent); }
-    void ShowProgressTexts(const QString& progress, const QString& found) override
+    void ShowProgressTexts(const std::string& progress, const std::string& found) override
     {
-        progressTexts.push_back(progress);
-        foundTexts.push_back(found);
+        progressTexts.push_back(QString::fromStdString(progress));
+        foundTexts.push_back(QString::fromStdString(found));
     }
-    void SetIdentityLabel(const QString& text) override { identityLabel = text; }
+    void SetIdentityLabel(const std::string& text) override { identityLabel = QString::fromStdString(text); }
     int SelectedRow() const override { return selectedRow; }
-    void ShowMessage(const QString& text) override { messages.push_back(text); }
+    void ShowMessage(const std::string& text) override { messages.push_back(QString::fromStdString(text)); }
     void FireConnect(const std::string& nick, const std::string& folder) override
     {
         connects.emplace_back(nick, folder);
