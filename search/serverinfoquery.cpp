@@ -9,15 +9,6 @@
 
 namespace velkan::search {
 
-namespace {
-
-QString FromCp949(std::string_view text)
-{
-    return QString::fromStdString(cp949::ToUtf8(text));
-}
-
-} // namespace
-
 std::string_view ServerInfoFailureName(ServerInfoFailure failure)
 {
     switch (failure) {
@@ -120,16 +111,16 @@ void ServerInfoQuery::OnLine(const std::string& line)
     }
     m_answered = true;
     emit answered({
-        .download = FromCp949(info->download),
-        .upload = FromCp949(info->upload),
-        .count = QString::fromStdString(decimal::GroupDigits(info->fileCount)),
-        .size = QString::fromStdString(InfoSizeText(info->totalSize)),
+        .download = cp949::ToUtf8(info->download),
+        .upload = cp949::ToUtf8(info->upload),
+        .count = decimal::GroupDigits(info->fileCount),
+        .size = InfoSizeText(info->totalSize),
     });
 }
 
-QString ServerInfoTitle(std::string_view nick)
+std::string ServerInfoTitle(std::string_view nick)
 {
-    return FromCp949(nick) + QStringLiteral(" 서버 정보");
+    return cp949::ToUtf8(nick) + " 서버 정보";
 }
 
 } // namespace velkan::search

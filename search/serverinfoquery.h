@@ -6,7 +6,6 @@
 #include "search/peerconnection.h"
 
 #include <QObject>
-#include <QString>
 
 #include <chrono>
 #include <memory>
@@ -20,12 +19,12 @@ class BlowFish;
 
 namespace velkan::search {
 
-// The four values the server-information window shows, ready for the screen.
+// The four values the server-information window shows, ready for the screen (UTF-8).
 struct ServerInfoTexts {
-    QString download;
-    QString upload;
-    QString count;
-    QString size;
+    std::string download;
+    std::string upload;
+    std::string count;
+    std::string size;
 };
 
 // Why a server-information query brought no figures.
@@ -99,8 +98,8 @@ private:
     PeerConnection m_connection;
 };
 
-// The window title: the nickname followed by " 서버 정보".
-QString ServerInfoTitle(std::string_view nick);
+// The window title, UTF-8: the nickname followed by " 서버 정보".
+std::string ServerInfoTitle(std::string_view nick);
 
 } // namespace velkan::search
 

@@ -51,7 +51,8 @@ ServerInfoDialog::ServerInfoDialog(std::unique_ptr<search::ServerInfoQuery> quer
     auto* other = new QGroupBox(QStringLiteral("기타정보"), this);
     other->setGeometry(units.Rect(7, 87, 133, 61));
 
-    m_title = AddLabel(search::ServerInfoTitle(m_query->Server().nick), units.Rect(7, 7, 133, 12), true);
+    m_title = AddLabel(QString::fromStdString(search::ServerInfoTitle(m_query->Server().nick)),
+                       units.Rect(7, 7, 133, 12), true);
     AddLabel(QStringLiteral("다운로드"), units.Rect(18, 41, 34, 13), false);
     m_download = AddLabel({}, units.Rect(68, 41, 51, 13), true);
     AddLabel(QStringLiteral("업로드"), units.Rect(18, 57, 34, 13), false);
@@ -98,10 +99,10 @@ QLabel* ServerInfoDialog::AddLabel(const QString& text, QRect geometry, bool val
 
 void ServerInfoDialog::Show(const search::ServerInfoTexts& texts)
 {
-    m_download->setText(texts.download);
-    m_upload->setText(texts.upload);
-    m_sharedCount->setText(texts.count);
-    m_sharedSize->setText(texts.size);
+    m_download->setText(QString::fromStdString(texts.download));
+    m_upload->setText(QString::fromStdString(texts.upload));
+    m_sharedCount->setText(QString::fromStdString(texts.count));
+    m_sharedSize->setText(QString::fromStdString(texts.size));
     emit valuesShown();
 }
 

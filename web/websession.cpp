@@ -243,13 +243,13 @@ void WebSession::QueryServerInfo(int row)
                                                     search::ServerInfoFailure::NoSuchRow))}}));
         return;
     }
-    Send(reply({{QStringLiteral("title"), search::ServerInfoTitle(m_serverInfo->Server().nick)}}));
+    Send(reply({{QStringLiteral("title"), QString::fromStdString(search::ServerInfoTitle(m_serverInfo->Server().nick))}}));
     connect(m_serverInfo.get(), &search::ServerInfoQuery::answered, this,
             [this, reply](const search::ServerInfoTexts& texts) {
-                Send(reply({{QStringLiteral("download"), texts.download},
-                            {QStringLiteral("upload"), texts.upload},
-                            {QStringLiteral("count"), texts.count},
-                            {QStringLiteral("size"), texts.size}}));
+                Send(reply({{QStringLiteral("download"), QString::fromStdString(texts.download)},
+                            {QStringLiteral("upload"), QString::fromStdString(texts.upload)},
+                            {QStringLiteral("count"), QString::fromStdString(texts.count)},
+                            {QStringLiteral("size"), QString::fromStdString(texts.size)}}));
             });
     const search::ServerInfoQuery* query = m_serverInfo.get();
     connect(m_serverInfo.get(), &search::ServerInfoQuery::ended, this, [this, reply, query] {

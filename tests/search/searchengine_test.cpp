@@ -348,9 +348,8 @@ TEST_F(SearchEngineTest, ServerInformationOfARowWithoutASelection)
         QSignalSpy answered(query.get(), &search::ServerInfoQuery::answered);
         ASSERT_TRUE(answered.wait(kWaitMs));
         const auto texts = answered[0][0].value<search::ServerInfoTexts>();
-        EXPECT_EQ((std::vector<QString>{texts.download, texts.upload, texts.count, texts.size}),
-                  (std::vector<QString>{QStringLiteral("3/10"), QStringLiteral("0/5"), QStringLiteral("1,234"),
-                                        QStringLiteral("5GB")}));
+        EXPECT_EQ((std::vector<std::string>{texts.download, texts.upload, texts.count, texts.size}),
+                  (std::vector<std::string>{"3/10", "0/5", "1,234", "5GB"}));
         EXPECT_EQ(query->Failure(), std::nullopt);
     }
 }

@@ -33,10 +33,10 @@ TEST_F(ServerInfoQueryTest, ShowsTheFourValuesOfTheAnswer)
     EXPECT_EQ(m_network.PeerCounters(port).accepted, 0U); // the connect waits for its window
     ASSERT_TRUE(answered.wait(10000));
     const auto texts = answered[0][0].value<search::ServerInfoTexts>();
-    EXPECT_EQ(texts.download, QStringLiteral("3/10"));
-    EXPECT_EQ(texts.upload, QStringLiteral("0/5"));
-    EXPECT_EQ(texts.count, QStringLiteral("1,234"));
-    EXPECT_EQ(texts.size, QStringLiteral("5GB"));
+    EXPECT_EQ(texts.download, "3/10");
+    EXPECT_EQ(texts.upload, "0/5");
+    EXPECT_EQ(texts.count, "1,234");
+    EXPECT_EQ(texts.size, "5GB");
     EXPECT_EQ(m_network.PeerCounters(port).requests, (std::vector<std::string>{"/sinf "}));
 }
 
@@ -94,7 +94,7 @@ TEST(ServerInfoFailureName, NamesOfTheRecords)
 
 TEST(ServerInfoTitle, NicknameThenTheLabel)
 {
-    EXPECT_EQ(search::ServerInfoTitle("\xC7\xD1"), QStringLiteral("한 서버 정보"));
+    EXPECT_EQ(search::ServerInfoTitle("\xC7\xD1"), "한 서버 정보");
 }
 
 } // namespace
