@@ -7,7 +7,7 @@
 #include "bench/loadaverage.h"
 #include "bench/replydata.h"
 
-#include "search/fanouttimer.h"
+#include "search/eventloop.h"
 #include "search/findreplyhandler.h"
 #include "search/hostresolver.h"
 #include "tools/velkan-localnet/network.h"
@@ -304,10 +304,11 @@ void BM_PeakRssWithTricklingPeers(benchmark::State& state)
 BENCHMARK(BM_PeakRssWithTricklingPeers)->Arg(64)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // A fan-out timer that never ticks: the engine fetches its list and contacts nobody.
-class StillTimer final : public search::FanOutTimer {
+class StillTimer final : public search::LoopTimer {
 public:
     void SetCallback(std::function<void()>) override {}
-    void Start(int) override { m_active = true; }
+    void StartOnce(std::chrono::milliseconds) override { m_active = true; }
+    void StartRepeating(std::chrono::milliseconds) override { m_active = true; }
     void Stop() override { m_active = false; }
     [[nodiscard]] bool IsActive() const override { return m_active; }
 

@@ -2,8 +2,6 @@
 
 #include "channel/protectedtext.h"
 
-#include <sys/socket.h>
-
 namespace velkan::channel {
 
 std::string RequestLine(BlowFish& cipher, std::string_view text)
@@ -15,14 +13,14 @@ std::string RequestLine(BlowFish& cipher, std::string_view text)
     return line;
 }
 
-ssize_t SendLine(int socket, BlowFish& cipher, std::string_view text, std::int32_t& bytesSent)
+std::ptrdiff_t SendLine(platform::SocketHandle socket, BlowFish& cipher, std::string_view text,
+                        std::int32_t& bytesSent)
 {
     const std::string line = RequestLine(cipher, text);
     if (line.empty()) {
         return 0;
     }
-    // A peer that has already gone must not raise SIGPIPE in the host process.
-    const ssize_t sent = ::send(socket, line.data(), line.size(), MSG_NOSIGNAL);
+    const std::ptrdiff_t sent = platform::Send(socket, line).bytes;
     if (sent > 0) {
         bytesSent = static_cast<std::int32_t>(static_cast<std::uint32_t>(bytesSent) +
                                               static_cast<std::uint32_t>(sent));

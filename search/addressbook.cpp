@@ -2,17 +2,17 @@
 
 #include "search/ipv4address.h"
 
-#include <QMetaObject>
-
 #include <vector>
 
 namespace velkan::search {
 
-AddressBook::AddressBook(HostResolver& resolver, QObject* parent) : QObject(parent), m_resolver(resolver) {}
+AddressBook::AddressBook(EventLoop& loop, HostResolver& resolver) : m_resolver(resolver), m_poster(loop.MakePoster())
+{
+}
 
 AddressBook::~AddressBook()
 {
-    // Before the object goes, so that no answer is posted to it afterwards; those already
+    // Before the poster goes, so that no answer is posted to it afterwards; those already
     // posted go with it.
     m_names.clear();
 }
@@ -31,9 +31,7 @@ std::optional<LookupAnswer> AddressBook::Find(const std::string& host, int& tick
     if (!name.lookup) {
         name.lookup = std::make_unique<HostLookup>(
             [this, generation = m_generation, host](const LookupAnswer& answer) {
-                QMetaObject::invokeMethod(
-                    this, [this, generation, host, answer] { OnAnswer(generation, host, answer); },
-                    Qt::QueuedConnection);
+                m_poster->Post([this, generation, host, answer] { OnAnswer(generation, host, answer); });
             });
         m_resolver.Lookup(host, name.lookup->Reply());
     }

@@ -1,8 +1,7 @@
 #pragma once
 
+#include "search/eventloop.h"
 #include "search/hostresolver.h"
-
-#include <QObject>
 
 #include <cstdint>
 #include <functional>
@@ -15,15 +14,15 @@ namespace velkan::search {
 
 // The addresses of one search's hosts, on the panel's thread: each host name is looked up once
 // however many entries name it, and its answer, found or not, serves them all.
-class AddressBook : public QObject {
-    Q_OBJECT
-
+class AddressBook {
 public:
     using Waiter = std::function<void(const LookupAnswer&)>;
 
-    explicit AddressBook(HostResolver& resolver, QObject* parent = nullptr);
+    AddressBook(EventLoop& loop, HostResolver& resolver);
     // Abandons the lookups under way; none is waited for.
-    ~AddressBook() override;
+    ~AddressBook();
+    AddressBook(const AddressBook&) = delete;
+    AddressBook& operator=(const AddressBook&) = delete;
 
     // The answer now for a dotted address or a name already answered. Otherwise waiter is
     // called with it from the event loop once the name's lookup, started now unless one is
@@ -49,6 +48,8 @@ private:
     void OnAnswer(std::uint64_t generation, const std::string& host, const LookupAnswer& answer);
 
     HostResolver& m_resolver;
+    // Where the resolver's threads post the answers.
+    const std::unique_ptr<TurnPoster> m_poster;
     std::map<std::string, Name> m_names;
     std::map<int, Wait> m_waits;
     int m_nextTicket = 0;

@@ -1,7 +1,6 @@
 #include "search/connectionend.h"
 
-#include <cstring>
-#include <netdb.h>
+#include "platform/errortexts.h"
 
 namespace velkan::search {
 
@@ -38,14 +37,12 @@ std::string ErrorText(int error)
         return "host lookup timed out";
     }
     if (error < kLookupErrorBase) {
-        return ::gai_strerror(error - kLookupErrorBase);
+        return platform::ResolverCodeText(error - kLookupErrorBase);
     }
     if (error <= 0) {
         return {};
     }
-    char buffer[256];
-    // The GNU strerror_r, which may return a static text rather than fill the buffer.
-    return ::strerror_r(error, buffer, sizeof buffer);
+    return platform::SystemErrorText(error);
 }
 
 } // namespace velkan::search

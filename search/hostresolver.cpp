@@ -1,11 +1,10 @@
 #include "search/hostresolver.h"
 
 #include "search/connectionend.h"
+#include "platform/namelookup.h"
 
-#include <cerrno>
 #include <deque>
 #include <optional>
-#include <netdb.h>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -62,23 +61,12 @@ Pool& ThePool()
 
 LookupAnswer Resolve(const std::string& name)
 {
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* found = nullptr;
-    const int status = ::getaddrinfo(name.c_str(), nullptr, &hints, &found);
-    LookupAnswer answer;
-    if (status == EAI_SYSTEM) {
-        answer.error = errno != 0 ? errno : EIO;
-    } else if (status != 0) {
-        answer.error = LookupError(status);
-    } else if (found == nullptr) {
-        answer.error = LookupError(EAI_NONAME);
-    } else {
-        answer.address = reinterpret_cast<const sockaddr_in*>(found->ai_addr)->sin_addr;
-    }
-    if (found != nullptr) {
-        ::freeaddrinfo(found);
+    const platform::NameLookup found = platform::LookUpIPv4(name);
+    LookupAnswer answer{.address = found.address};
+    if (found.systemError != 0) {
+        answer.error = found.systemError;
+    } else if (found.resolverCode != 0) {
+        answer.error = LookupError(found.resolverCode);
     }
     return answer;
 }

@@ -3,13 +3,9 @@
 #include "search/ipv4address.h"
 #include "search/peerconnection.h"
 
-#include <QLoggingCategory>
-
 namespace velkan::search {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcSearch, "velkan.search", QtWarningMsg)
 
 std::int32_t MillisecondsBetween(std::chrono::steady_clock::time_point from,
                                  std::chrono::steady_clock::time_point to)
@@ -57,7 +53,9 @@ const ServerOutcome& OutcomeRecorder::Settle(int index, ConnectionEnd end, const
     outcome.error = connection.LastError();
     outcome.outcome = DecideOutcome(end, outcome.findLines, outcome.otherLines);
     ++m_settled[static_cast<std::size_t>(outcome.outcome)];
-    qCInfo(lcSearch).noquote() << QString::fromStdString(DescribeOutcome(outcome));
+    if (m_log && m_log->WantsInfo()) {
+        m_log->Info(DescribeOutcome(outcome));
+    }
     return outcome;
 }
 
@@ -66,7 +64,9 @@ void OutcomeRecorder::FetchEnded(bool ok, ConnectionEnd end, const FetchFigures&
     m_fetch.state = ok ? FetchOutcome::State::Listed : FetchOutcome::State::Failed;
     m_fetch.end = end;
     m_fetch.figures = figures;
-    qCInfo(lcSearch).noquote() << QString::fromStdString(DescribeFetch(m_fetch));
+    if (m_log && m_log->WantsInfo()) {
+        m_log->Info(DescribeFetch(m_fetch));
+    }
 }
 
 } // namespace velkan::search

@@ -2,9 +2,11 @@
 
 #include "channel/appserverprotocol.h"
 #include "search/fetchoutcome.h"
+#include "search/logsink.h"
 #include "search/serveroutcome.h"
 
 #include <chrono>
+#include <memory>
 #include <vector>
 
 namespace velkan::search {
@@ -13,9 +15,12 @@ class PeerConnection;
 
 // The outcomes of the current search: one record per server contacted, opened as the connect
 // starts and settled once when its connection ends, and the fetch behind the search's list.
-// Settling logs under the category "velkan.search" at info level.
+// Settling logs a line to the sink at info level.
 class OutcomeRecorder {
 public:
+    // Without a sink, nothing is logged.
+    explicit OutcomeRecorder(std::shared_ptr<LogSink> log = nullptr) : m_log(std::move(log)) {}
+
     // Forgets the servers of the search before; the fetch stays until a new one starts.
     void Begin();
     // A server whose connect starts now; returns its record's index.
@@ -54,6 +59,7 @@ public:
     static void TakeFigures(ServerOutcome& outcome, const PeerConnection& connection);
 
 private:
+    std::shared_ptr<LogSink> m_log;
     std::vector<ServerOutcome> m_outcomes;
     OutcomeCounts m_settled{};
     FetchOutcome m_fetch;

@@ -3,12 +3,9 @@
 #include "search/ipv4address.h"
 #include "channel/sendline.h"
 
-#include <QMetaObject>
+#include "platform/socketcalls.h"
 
-#include <cerrno>
 #include <utility>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace velkan::search {
 
@@ -16,7 +13,7 @@ namespace {
 
 constexpr std::size_t kChunkBytes = 4096;
 
-std::int32_t AddWrapping(std::int32_t counter, ssize_t count)
+std::int32_t AddWrapping(std::int32_t counter, std::ptrdiff_t count)
 {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(counter) +
                                      static_cast<std::uint32_t>(count));
@@ -29,31 +26,25 @@ std::shared_ptr<InputBudget> OrOwnBudget(std::shared_ptr<InputBudget> budget)
 
 } // namespace
 
-PeerConnection::PeerConnection(Callbacks callbacks, std::shared_ptr<InputBudget> budget,
+PeerConnection::PeerConnection(EventLoop& loop, Callbacks callbacks, std::shared_ptr<InputBudget> budget,
                                PeerTimeouts timeouts, AddressBook* addresses)
-    : m_callbacks(std::move(callbacks)), m_timeouts(timeouts), m_addresses(addresses),
+    : m_loop(loop), m_callbacks(std::move(callbacks)), m_timeouts(timeouts), m_addresses(addresses),
+      m_readWatch(loop.MakeSocketWatch(SocketWatch::Kind::Read, [this] { OnReadable(); })),
+      m_writeWatch(loop.MakeSocketWatch(SocketWatch::Kind::Write, [this] { OnWritable(); })),
+      m_deadline(loop.MakeTimer()), m_poster(loop.MakePoster()),
       m_account(
           OrOwnBudget(std::move(budget)),
           // Room needed by the fetch's thread: close here, once the event loop comes round.
           [this] {
-              QMetaObject::invokeMethod(
-                  &m_deadline,
-                  [this] {
-                      if (IsOpen() && m_account.Evicted()) {
-                          CloseForLimit(ConnectionEnd::OverBudget);
-                      }
-                  },
-                  Qt::QueuedConnection);
+              m_poster->Post([this] {
+                  if (IsOpen() && m_account.Evicted()) {
+                      CloseForLimit(ConnectionEnd::OverBudget);
+                  }
+              });
           },
           [this] { CloseForLimit(ConnectionEnd::OverBudget); })
 {
-    m_readNotifier.setEnabled(false);
-    m_writeNotifier.setEnabled(false);
-    m_deadline.setSingleShot(true);
-    m_deadline.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&m_readNotifier, &QSocketNotifier::activated, [this] { OnReadable(); });
-    QObject::connect(&m_writeNotifier, &QSocketNotifier::activated, [this] { OnWritable(); });
-    QObject::connect(&m_deadline, &QTimer::timeout, [this] { OnDeadline(); });
+    m_deadline->SetCallback([this] { OnDeadline(); });
 }
 
 PeerConnection::~PeerConnection()
@@ -65,7 +56,7 @@ AddressBook& PeerConnection::Addresses()
 {
     if (m_addresses == nullptr) {
         m_ownResolver = std::make_unique<SystemResolver>();
-        m_ownAddresses = std::make_unique<AddressBook>(*m_ownResolver);
+        m_ownAddresses = std::make_unique<AddressBook>(m_loop, *m_ownResolver);
         m_addresses = m_ownAddresses.get();
     }
     return *m_addresses;
@@ -79,16 +70,14 @@ PeerConnection::OpenResult PeerConnection::Open(const std::string& host, int por
     m_error = 0;
     m_address.reset();
     m_port = port;
-    const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_TCP);
-    if (socket < 0) {
-        m_error = errno;
-        return m_error == EMFILE || m_error == ENFILE ? OpenResult::NoDescriptors
-                                                      : OpenResult::SocketFailed;
+    const platform::OpenedSocket opened = platform::OpenTcpSocket();
+    if (opened.socket == platform::kNoSocket) {
+        m_error = opened.error;
+        return platform::IsOutOfDescriptors(m_error) ? OpenResult::NoDescriptors : OpenResult::SocketFailed;
     }
-    m_socket = socket;
+    m_socket = opened.socket;
     if (linger) {
-        const ::linger option{1, 5};
-        ::setsockopt(m_socket, SOL_SOCKET, SO_LINGER, &option, sizeof option);
+        platform::SetLinger(m_socket, 5);
     }
     // The socket is made first, so that a process short of descriptors takes no entry; it waits
     // unused while the address is looked up.
@@ -113,17 +102,16 @@ bool PeerConnection::Connect(const LookupAnswer& answer)
     m_address = answer.address;
     m_connectAt = Clock::now();
     const sockaddr_in target = MakeAddress(answer.address, m_port);
-    if (::connect(m_socket, reinterpret_cast<const sockaddr*>(&target), sizeof target) != 0 &&
-        errno != EINPROGRESS) {
-        m_error = errno;
+    if (const int error = platform::StartConnect(m_socket, target);
+        error != 0 && !platform::IsConnectInProgress(error)) {
+        m_error = error;
         Close();
         return false;
     }
     // The first writability reports the connect's outcome.
     m_connecting = true;
     m_lastInput = m_connectAt;
-    m_writeNotifier.setSocket(m_socket);
-    m_writeNotifier.setEnabled(true);
+    m_writeWatch->Watch(m_socket);
     ArmDeadline(m_connectAt);
     return true;
 }
@@ -138,19 +126,19 @@ void PeerConnection::OnAddress(const LookupAnswer& answer)
 
 void PeerConnection::Close()
 {
-    if (m_socket < 0) {
+    if (!IsOpen()) {
         return;
     }
     // Stop watching before the descriptor is released, so that no notification can reach the
     // next socket that reuses its number.
-    m_readNotifier.setEnabled(false);
-    m_writeNotifier.setEnabled(false);
-    m_deadline.stop();
+    m_readWatch->Stop();
+    m_writeWatch->Stop();
+    m_deadline->Stop();
     if (m_lookupTicket >= 0) {
         m_addresses->Withdraw(std::exchange(m_lookupTicket, -1));
     }
-    ::close(m_socket);
-    m_socket = -1;
+    platform::CloseSocket(m_socket);
+    m_socket = platform::kNoSocket;
     m_connecting = false;
     m_request.reset();
     m_receiver.Clear();
@@ -176,28 +164,26 @@ void PeerConnection::Flush()
 {
     while (m_request) {
         const std::string& line = *m_request;
-        // A peer that has already gone must not raise SIGPIPE in the host process.
-        const ssize_t sent =
-            ::send(m_socket, line.data() + m_requestSent, line.size() - m_requestSent, MSG_NOSIGNAL);
-        if (sent < 0 && errno == EINTR) {
+        const platform::Transfer sent = platform::Send(m_socket, std::string_view(line).substr(m_requestSent));
+        if (sent.bytes < 0 && platform::IsInterrupted(sent.error)) {
             continue;
         }
-        if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            m_writeNotifier.setEnabled(true); // the rest goes once the socket takes more
+        if (sent.bytes < 0 && platform::IsWouldBlock(sent.error)) {
+            m_writeWatch->Watch(m_socket); // the rest goes once the socket takes more
             return;
         }
-        if (sent <= 0) {
+        if (sent.bytes <= 0) {
             // The peer is gone; reading tells how, so the rest is simply dropped.
             m_request.reset();
             break;
         }
-        m_bytesSent = AddWrapping(m_bytesSent, sent);
-        m_requestSent += static_cast<std::size_t>(sent);
+        m_bytesSent = AddWrapping(m_bytesSent, sent.bytes);
+        m_requestSent += static_cast<std::size_t>(sent.bytes);
         if (m_requestSent == line.size()) {
             m_request.reset();
         }
     }
-    m_writeNotifier.setEnabled(false);
+    m_writeWatch->Stop();
 }
 
 void PeerConnection::ResetCounters()
@@ -210,17 +196,12 @@ void PeerConnection::ResetCounters()
 
 void PeerConnection::OnWritable()
 {
-    m_writeNotifier.setEnabled(false);
+    m_writeWatch->Stop();
     if (!m_connecting) {
         Flush();
         return;
     }
-    int error = 0;
-    socklen_t length = sizeof error;
-    if (::getsockopt(m_socket, SOL_SOCKET, SO_ERROR, &error, &length) != 0) {
-        error = errno;
-    }
-    if (error != 0) {
+    if (const int error = platform::ConnectError(m_socket); error != 0) {
         m_error = error;
         Close();
         m_callbacks.connectFailed(ConnectionEnd::Refused);
@@ -229,20 +210,20 @@ void PeerConnection::OnWritable()
     m_connecting = false;
     m_lastInput = Clock::now();
     ArmDeadline(m_lastInput);
-    m_readNotifier.setSocket(m_socket);
-    m_readNotifier.setEnabled(true);
+    m_readWatch->Watch(m_socket);
     m_callbacks.connected();
 }
 
 void PeerConnection::OnReadable()
 {
     char chunk[kChunkBytes];
-    const ssize_t received = ::recv(m_socket, chunk, sizeof chunk, 0);
-    if (received < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
+    const platform::Transfer transfer = platform::Receive(m_socket, chunk, sizeof chunk);
+    const std::ptrdiff_t received = transfer.bytes;
+    if (received < 0 && (platform::IsWouldBlock(transfer.error) || platform::IsInterrupted(transfer.error))) {
         return;
     }
     if (received <= 0) {
-        m_error = received < 0 ? errno : 0;
+        m_error = transfer.error;
         CloseFromPeer(received == 0 ? ConnectionEnd::ClosedByPeer : ConnectionEnd::Reset);
         return;
     }
@@ -290,11 +271,11 @@ void PeerConnection::ArmDeadline(Clock::time_point now)
         }
     }
     if (due == Clock::time_point::max()) {
-        m_deadline.stop();
+        m_deadline->Stop();
         return;
     }
     const Clock::duration left = std::max(due - now, Clock::duration{});
-    m_deadline.start(std::chrono::ceil<std::chrono::milliseconds>(left));
+    m_deadline->StartOnce(std::chrono::ceil<std::chrono::milliseconds>(left));
 }
 
 void PeerConnection::OnDeadline()
@@ -343,7 +324,7 @@ void PeerConnection::CloseFromPeer(ConnectionEnd why)
             lines.push_back(std::move(*line));
         }
     }
-    ::shutdown(m_socket, SHUT_RDWR);
+    platform::ShutdownBoth(m_socket);
     Close();
     for (std::string& line : lines) {
         m_callbacks.lineReceived(std::move(line));

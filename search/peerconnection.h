@@ -2,11 +2,10 @@
 
 #include "search/addressbook.h"
 #include "search/connectionend.h"
+#include "search/eventloop.h"
 #include "search/inputbudget.h"
 #include "channel/linereceiver.h"
-
-#include <QSocketNotifier>
-#include <QTimer>
+#include "platform/socketcalls.h"
 
 #include <chrono>
 #include <cstdint>
@@ -51,10 +50,10 @@ public:
         std::function<void(ConnectionEnd why)> closed;
     };
 
-    // Without a budget the connection gets one of its own, of the default size; without an
-    // address book, one of its own over the system's resolver.
-    explicit PeerConnection(Callbacks callbacks, std::shared_ptr<InputBudget> budget = nullptr,
-                            PeerTimeouts timeouts = {}, AddressBook* addresses = nullptr);
+    // Runs on loop, which outlives it. Without a budget the connection gets one of its own, of
+    // the default size; without an address book, one of its own over the system's resolver.
+    PeerConnection(EventLoop& loop, Callbacks callbacks, std::shared_ptr<InputBudget> budget = nullptr,
+                   PeerTimeouts timeouts = {}, AddressBook* addresses = nullptr);
     ~PeerConnection();
     PeerConnection(const PeerConnection&) = delete;
     PeerConnection& operator=(const PeerConnection&) = delete;
@@ -68,8 +67,8 @@ public:
     OpenResult Open(const std::string& host, int port, bool linger);
     // Closes the socket if open; no callback follows.
     void Close();
-    [[nodiscard]] bool IsOpen() const { return m_socket >= 0; }
-    [[nodiscard]] int Socket() const { return m_socket; }
+    [[nodiscard]] bool IsOpen() const { return m_socket != platform::kNoSocket; }
+    [[nodiscard]] platform::SocketHandle Socket() const { return m_socket; }
 
     // Sends a request line, ready for the wire, to its end as the socket takes it; the line may
     // be shared with other connections.
@@ -112,12 +111,13 @@ private:
     void CloseFromPeer(ConnectionEnd why);
     void CloseForLimit(ConnectionEnd why);
 
+    EventLoop& m_loop;
     Callbacks m_callbacks;
     const PeerTimeouts m_timeouts;
     AddressBook* m_addresses;
     std::unique_ptr<SystemResolver> m_ownResolver;
     std::unique_ptr<AddressBook> m_ownAddresses;
-    int m_socket = -1;
+    platform::SocketHandle m_socket = platform::kNoSocket;
     int m_port = 0;
     int m_lookupTicket = -1; // while the address is awaited
     bool m_connecting = false;
@@ -129,12 +129,13 @@ private:
     Clock::time_point m_lastInput;
     Clock::time_point m_firstInput;
     int m_error = 0;
-    QSocketNotifier m_readNotifier{QSocketNotifier::Read};
-    QSocketNotifier m_writeNotifier{QSocketNotifier::Write};
-    QTimer m_deadline;
+    const std::unique_ptr<SocketWatch> m_readWatch;
+    const std::unique_ptr<SocketWatch> m_writeWatch;
+    const std::unique_ptr<LoopTimer> m_deadline;
+    const std::unique_ptr<TurnPoster> m_poster;
     channel::LineReceiver m_receiver;
-    // After the notifiers and the timer, so it is gone before them: nothing can be posted to
-    // them once they are being destroyed.
+    // After the poster, so it is gone before it: nothing can be posted to the poster once it is
+    // being destroyed.
     InputBudget::Account m_account;
     std::int32_t m_bytesSent = 0;
     std::int32_t m_bytesReceived = 0;

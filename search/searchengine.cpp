@@ -5,7 +5,6 @@
 #include "channel/cp949.h"
 #include "channel/cp949convert.h"
 #include "search/descriptorbudget.h"
-#include "search/fanouttimer.h"
 #include "search/imageindexprovider.h"
 #include "channel/peerprotocol.h"
 #include "search/resultmodel.h"
@@ -15,10 +14,6 @@
 #include "search/ticksource.h"
 #include "channel/wirekey.h"
 
-#include <QCoreApplication>
-#include <QEvent>
-#include <QMetaObject>
-
 #include <optional>
 #include <utility>
 
@@ -26,32 +21,29 @@ namespace velkan::search {
 
 namespace {
 
-// A turn of listing, posted to the engine itself.
-const auto kListTurnEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
-
-QString FoundText(int count)
+std::string FoundText(int count)
 {
-    return QString::number(count) + QStringLiteral(" 개");
+    return std::to_string(count) + " 개";
 }
 
 } // namespace
 
 SearchEngine::SearchEngine(SearchView& view, ResultModel& model, ImageIndexProvider& images,
                            SearchSeams seams, QObject* parent)
-    : QObject(parent), m_view(view), m_model(model), m_images(images),
-      m_appServer(std::move(seams.appServer)),
+    : QObject(parent), m_view(view), m_model(model), m_images(images), m_loop(std::move(seams.loop)),
+      m_poster(m_loop->MakePoster()), m_appServer(std::move(seams.appServer)),
       m_ownTicks(seams.ticks ? nullptr : std::make_unique<SteadyTickSource>()),
       m_ticks(seams.ticks ? seams.ticks : m_ownTicks.get()),
-      m_ownTimer(seams.timer ? nullptr : std::make_unique<QtFanOutTimer>()),
+      m_ownTimer(seams.timer ? nullptr : m_loop->MakeTimer()),
       m_timer(seams.timer ? seams.timer : m_ownTimer.get()),
       m_ownResolver(seams.resolver ? nullptr : std::make_unique<SystemResolver>()),
       m_resolver(seams.resolver ? seams.resolver : m_ownResolver.get()), m_limits(seams.limits),
       m_budget(seams.wholeInputBudget
                    ? std::make_shared<InputBudget>(m_limits.inputBudgetBytes, std::move(seams.wholeInputBudget))
                    : std::make_shared<InputBudget>(m_limits.inputBudgetBytes)),
-      m_connectionBudget(std::move(seams.connectionBudget)), m_addresses(*m_resolver),
-      m_progressText(QStringLiteral("0%")),
-      m_foundText(FoundText(0)), m_replies(m_config, m_model, m_images),
+      m_connectionBudget(std::move(seams.connectionBudget)), m_addresses(*m_loop, *m_resolver),
+      m_progressText("0%"),
+      m_foundText(FoundText(0)), m_replies(m_config, m_model, m_images), m_outcomes(std::move(seams.log)),
       m_random(std::random_device{}())
 {
     [[maybe_unused]] const bool keyed = m_cipher.Initialize(channel::kWireKey);
@@ -62,6 +54,7 @@ SearchEngine::SearchEngine(SearchView& view, ResultModel& model, ImageIndexProvi
                                 .lookup = m_limits.hostLookup};
     for (int slot = 0; slot < kPeerSlots; ++slot) {
         m_peers[slot].connection = std::make_unique<PeerConnection>(
+            *m_loop,
             PeerConnection::Callbacks{
                 .connected = [this, slot] { OnPeerConnected(slot); },
                 .connectFailed = [this, slot](ConnectionEnd why) { OnPeerClosed(slot, why); },
@@ -87,7 +80,8 @@ void SearchEngine::Configure(const StartupProperties& properties)
 {
     m_config = ParseStartupConfig(m_cipher, properties);
     if (m_config.identityLabel) {
-        m_view.SetIdentityLabel(QString::fromLatin1(*m_config.identityLabel));
+        // Base64, so the same in any ASCII-based encoding.
+        m_view.SetIdentityLabel(*m_config.identityLabel);
     }
     if (!properties.search.empty()) {
         StartSearch(properties.search);
@@ -142,9 +136,7 @@ void SearchEngine::StartSearch(std::string_view text)
                                   .resolver = m_resolver,
                                   .lookupTimeout = m_limits.hostLookup},
         [this](ServerListFetch::Result result) {
-            QMetaObject::invokeMethod(
-                this, [this, result = std::move(result)]() mutable { OnListDone(std::move(result)); },
-                Qt::QueuedConnection);
+            m_poster->Post([this, result = std::move(result)]() mutable { OnListDone(std::move(result)); });
         });
 }
 
@@ -171,7 +163,7 @@ void SearchEngine::StartFanOut()
     ClosePeers();
     m_findRequest = channel::FindRequest(NextRequestNumber(), m_searchText, m_config.userId);
     m_findLine = std::make_shared<const std::string>(channel::RequestLine(m_cipher, m_findRequest));
-    m_progressText = QStringLiteral("0%");
+    m_progressText = "0%";
     m_foundText = FoundText(0);
     m_view.SetProgressPosition(0);
     m_view.SetButtonEnabled(PanelButton::Download, false);
@@ -183,7 +175,7 @@ void SearchEngine::StartFanOut()
     m_view.SetButtonEnabled(PanelButton::Stop, true);
     m_nextServer = 0;
     m_slotCount = ConnectionsWithinDescriptorLimit(kPeerSlots);
-    m_timer->Start(kFanOutIntervalMs);
+    m_timer->StartRepeating(std::chrono::milliseconds{kFanOutIntervalMs});
 }
 
 void SearchEngine::OnTimer()
@@ -225,7 +217,7 @@ void SearchEngine::OnTimer()
     const auto percent = static_cast<int>(static_cast<double>(m_contactedCount) /
                                           static_cast<double>(m_serverList.size()) * 100.0);
     m_view.SetProgressPosition(percent);
-    m_progressText = QString::number(percent) + QStringLiteral("%\n");
+    m_progressText = std::to_string(percent) + "%\n";
     PushTexts();
 }
 
@@ -344,7 +336,8 @@ ServerInfoQuerySettings SearchEngine::ServerInfoSettings() const
 {
     // A window may outlive its panel: it takes the resolver it was given from outside, and
     // otherwise one of its own rather than the panel's.
-    return {.budget = m_budget,
+    return {.loop = m_loop,
+            .budget = m_budget,
             .connectTimeout = m_limits.connectTimeout,
             .resolver = m_ownResolver ? nullptr : m_resolver,
             .lookupTimeout = m_limits.hostLookup};
@@ -403,17 +396,13 @@ bool SearchEngine::ListPendingReplies()
         m_turnPosted = true;
         // Low priority: what the list asked for while this part went in (its layout, its
         // repaint) goes before the next part, each in a handler of its own.
-        QCoreApplication::postEvent(this, new QEvent(kListTurnEvent), Qt::LowEventPriority);
+        m_poster->Post([this] { OnListTurn(); }, TurnPriority::Low);
     }
     return true;
 }
 
-void SearchEngine::customEvent(QEvent* event)
+void SearchEngine::OnListTurn()
 {
-    if (event->type() != kListTurnEvent) {
-        QObject::customEvent(event);
-        return;
-    }
     m_turnPosted = false;
     // Once the last reply is listed the search may be at rest. A turn within a connection's own
     // handler leaves that to the connection's close.
@@ -450,7 +439,7 @@ void SearchEngine::ConnectToSelected()
 {
     const int row = m_view.SelectedRow();
     if (row < 0 || row >= m_model.rowCount()) {
-        m_view.ShowMessage(QStringLiteral("파일을 선택하세요"));
+        m_view.ShowMessage("파일을 선택하세요");
         return;
     }
     const SearchResult& record = *m_model.Row(row).record;

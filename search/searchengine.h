@@ -6,6 +6,7 @@
 #include "channel/blowfish.h"
 #include "search/connectionbudget.h"
 #include "search/connectionlimits.h"
+#include "search/eventloop.h"
 #include "search/findreplyhandler.h"
 #include "search/outcomerecorder.h"
 #include "search/peerconnection.h"
@@ -27,17 +28,19 @@
 
 namespace velkan::search {
 
-class FanOutTimer;
 class ImageIndexProvider;
 class ResultModel;
 class SearchView;
 class TickSource;
 
-// What the engine is given from outside; only the view, the model and the images are required.
+// What the engine is given from outside; only the loop, the view, the model and the images are
+// required. searchqt::FillQtDefaults gives what Qt hosts use.
 struct SearchSeams {
+    std::shared_ptr<EventLoop> loop; // the loop of the panel's thread
+    std::shared_ptr<LogSink> log;    // where the outcomes are logged; nowhere when not given
     AppServerEndpoint appServer;
     TickSource* ticks = nullptr;     // the steady clock when not given
-    FanOutTimer* timer = nullptr;    // a 30 ms Qt timer when not given
+    LoopTimer* timer = nullptr;      // the fan-out's tick, a timer of the loop when not given
     HostResolver* resolver = nullptr; // the system's when not given
     ConnectionLimits limits;
     // Where one process runs many panels: the input budget this panel's is a share of, and the
@@ -163,8 +166,8 @@ private:
     // One turn: lists up to kItemsPerTurn items of the waiting replies, oldest first, and
     // posts a turn for the rest. False when none was waiting.
     bool ListPendingReplies();
-    // A posted turn.
-    void customEvent(QEvent* event) override;
+    // A posted turn of listing.
+    void OnListTurn();
     void FinishReply(const PendingReply& reply);
     // A new search: what the earlier one received and has not listed goes unlisted.
     void DiscardPendingReplies();
@@ -176,11 +179,14 @@ private:
     SearchView& m_view;
     ResultModel& m_model;
     ImageIndexProvider& m_images;
+    const std::shared_ptr<EventLoop> m_loop;
+    // Before everything that may post to it: the fetch's thread and the listing turns.
+    const std::unique_ptr<TurnPoster> m_poster;
     AppServerEndpoint m_appServer;
     std::unique_ptr<TickSource> m_ownTicks;
     TickSource* m_ticks;
-    std::unique_ptr<FanOutTimer> m_ownTimer;
-    FanOutTimer* m_timer;
+    std::unique_ptr<LoopTimer> m_ownTimer;
+    LoopTimer* m_timer;
     std::unique_ptr<HostResolver> m_ownResolver;
     HostResolver* m_resolver;
     const ConnectionLimits m_limits;
@@ -203,8 +209,8 @@ private:
     std::shared_ptr<const std::string> m_findLine; // on the wire, shared by every slot
     int m_foundCount = 0;
     int m_contactedCount = 0;
-    QString m_progressText;
-    QString m_foundText;
+    std::string m_progressText;
+    std::string m_foundText;
     FindReplyHandler m_replies;
     std::deque<PendingReply> m_pending;
     std::size_t m_pendingBytes = 0;

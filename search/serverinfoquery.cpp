@@ -9,15 +9,6 @@
 
 namespace velkan::search {
 
-namespace {
-
-QString FromCp949(std::string_view text)
-{
-    return QString::fromStdString(cp949::ToUtf8(text));
-}
-
-} // namespace
-
 std::string_view ServerInfoFailureName(ServerInfoFailure failure)
 {
     switch (failure) {
@@ -65,9 +56,11 @@ ServerInfoQuery::ServerInfoQuery(channel::BlowFish& cipher, std::string host, in
 
 ServerInfoQuery::ServerInfoQuery(channel::BlowFish& cipher, channel::ServerEntry server,
                                  ServerInfoQuerySettings settings, QObject* parent)
-    : QObject(parent), m_cipher(cipher), m_server(std::move(server)),
-      m_addresses(settings.resolver ? *settings.resolver : m_systemResolver),
+    : QObject(parent), m_cipher(cipher), m_server(std::move(server)), m_loop(std::move(settings.loop)),
+      m_connectTimer(m_loop->MakeTimer()),
+      m_addresses(*m_loop, settings.resolver ? *settings.resolver : m_systemResolver),
       m_connection(
+          *m_loop,
           PeerConnection::Callbacks{
               .connected =
                   [this] { m_connection.SendRequest(m_cipher, channel::kServerInfoRequest); },
@@ -78,14 +71,12 @@ ServerInfoQuery::ServerInfoQuery(channel::BlowFish& cipher, channel::ServerEntry
           std::move(settings.budget),
           {.connect = settings.connectTimeout, .lookup = settings.lookupTimeout}, &m_addresses)
 {
-    m_connectTimer.setSingleShot(true);
-    m_connectTimer.setTimerType(Qt::PreciseTimer);
-    connect(&m_connectTimer, &QTimer::timeout, this, &ServerInfoQuery::Connect);
+    m_connectTimer->SetCallback([this] { Connect(); });
 }
 
 void ServerInfoQuery::Start()
 {
-    m_connectTimer.start(kConnectDelayMs);
+    m_connectTimer->StartOnce(std::chrono::milliseconds{kConnectDelayMs});
 }
 
 void ServerInfoQuery::Connect()
@@ -120,16 +111,16 @@ void ServerInfoQuery::OnLine(const std::string& line)
     }
     m_answered = true;
     emit answered({
-        .download = FromCp949(info->download),
-        .upload = FromCp949(info->upload),
-        .count = QString::fromStdString(decimal::GroupDigits(info->fileCount)),
-        .size = QString::fromStdString(InfoSizeText(info->totalSize)),
+        .download = cp949::ToUtf8(info->download),
+        .upload = cp949::ToUtf8(info->upload),
+        .count = decimal::GroupDigits(info->fileCount),
+        .size = InfoSizeText(info->totalSize),
     });
 }
 
-QString ServerInfoTitle(std::string_view nick)
+std::string ServerInfoTitle(std::string_view nick)
 {
-    return FromCp949(nick) + QStringLiteral(" 서버 정보");
+    return cp949::ToUtf8(nick) + " 서버 정보";
 }
 
 } // namespace velkan::search

@@ -2,11 +2,10 @@
 
 #include "channel/appserverprotocol.h"
 #include "search/connectionlimits.h"
+#include "search/eventloop.h"
 #include "search/peerconnection.h"
 
 #include <QObject>
-#include <QString>
-#include <QTimer>
 
 #include <chrono>
 #include <memory>
@@ -20,12 +19,12 @@ class BlowFish;
 
 namespace velkan::search {
 
-// The four values the server-information window shows, ready for the screen.
+// The four values the server-information window shows, ready for the screen (UTF-8).
 struct ServerInfoTexts {
-    QString download;
-    QString upload;
-    QString count;
-    QString size;
+    std::string download;
+    std::string upload;
+    std::string count;
+    std::string size;
 };
 
 // Why a server-information query brought no figures.
@@ -44,9 +43,10 @@ std::string_view ServerInfoFailureName(ServerInfoFailure failure);
 // bytes that were no valid answer.
 ServerInfoFailure ServerInfoFailureOf(ConnectionEnd why, bool heardSomething);
 
-// The panel's input budget, resolver and time-outs; without them, a budget of its own, the
-// system's resolver and the product's time-outs.
+// The panel's loop, input budget, resolver and time-outs; without all but the loop, a budget of
+// its own, the system's resolver and the product's time-outs.
 struct ServerInfoQuerySettings {
+    std::shared_ptr<EventLoop> loop;
     std::shared_ptr<InputBudget> budget;
     std::chrono::milliseconds connectTimeout = ConnectionLimits{}.connectTimeout;
     HostResolver* resolver = nullptr;
@@ -90,14 +90,16 @@ private:
     channel::ServerEntry m_server;
     bool m_answered = false;
     std::optional<ServerInfoFailure> m_failure;
-    QTimer m_connectTimer;
+    // Shared, as the window that shows the answer may outlive its panel.
+    const std::shared_ptr<EventLoop> m_loop;
+    const std::unique_ptr<LoopTimer> m_connectTimer;
     SystemResolver m_systemResolver;
     AddressBook m_addresses; // before the connection that uses it
     PeerConnection m_connection;
 };
 
-// The window title: the nickname followed by " 서버 정보".
-QString ServerInfoTitle(std::string_view nick);
+// The window title, UTF-8: the nickname followed by " 서버 정보".
+std::string ServerInfoTitle(std::string_view nick);
 
 } // namespace velkan::search
 

@@ -4,12 +4,9 @@
 #include "channel/linereceiver.h"
 #include "search/peerconnection.h"
 #include "channel/sendline.h"
+#include "platform/socketcalls.h"
 
 #include <cerrno>
-#include <poll.h>
-#include <sys/eventfd.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace velkan::search {
 
@@ -20,9 +17,7 @@ ServerListFetch::ServerListFetch(AppServerEndpoint endpoint, std::string request
       m_options(options),
       m_settings{settings.budget ? std::move(settings.budget) : std::make_shared<InputBudget>(),
                  settings.connectTimeout, settings.resolver ? settings.resolver : &m_systemResolver,
-                 settings.lookupTimeout},
-      m_wakeFd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
-      m_answerFd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
+                 settings.lookupTimeout}
 {
     m_thread = std::thread([this, completion = std::move(completion)] { completion(Run()); });
 }
@@ -31,11 +26,6 @@ ServerListFetch::~ServerListFetch()
 {
     Cancel();
     m_thread.join();
-    for (const int fd : {m_wakeFd, m_answerFd}) {
-        if (fd >= 0) {
-            ::close(fd);
-        }
-    }
 }
 
 void ServerListFetch::Cancel()
@@ -45,10 +35,7 @@ void ServerListFetch::Cancel()
 
 void ServerListFetch::Wake()
 {
-    if (m_wakeFd >= 0) {
-        const std::uint64_t one = 1;
-        [[maybe_unused]] const ssize_t written = ::write(m_wakeFd, &one, sizeof one);
-    }
+    m_wake.Raise();
 }
 
 std::optional<ConnectionEnd> ServerListFetch::WhyNotReady(Wait wait, ConnectionEnd timedOut) const
@@ -66,37 +53,19 @@ std::optional<ConnectionEnd> ServerListFetch::WhyNotReady(Wait wait, ConnectionE
     return ConnectionEnd::Reset;
 }
 
-ServerListFetch::Wait ServerListFetch::WaitFor(int socket, short events, int timeoutMs) const
-{
-    pollfd watched[2] = {{socket, events, 0}, {m_wakeFd, POLLIN, 0}};
-    for (;;) {
-        const int ready = ::poll(watched, m_wakeFd >= 0 ? 2 : 1, timeoutMs);
-        if (ready < 0 && errno == EINTR) {
-            continue;
-        }
-        if (ready < 0) {
-            return Wait::Failed;
-        }
-        if (ready == 0) {
-            return Wait::TimedOut;
-        }
-        return watched[1].revents != 0 ? Wait::Woken : Wait::Ready;
-    }
-}
-
 ServerListFetch::Result ServerListFetch::Run()
 {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point start = Clock::now();
     Result result;
-    const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_TCP);
-    if (socket < 0) {
+    const platform::OpenedSocket opened = platform::OpenTcpSocket();
+    if (opened.socket == platform::kNoSocket) {
         result.end = ConnectionEnd::NoSocket;
-        result.figures.error = errno;
+        result.figures.error = opened.error;
         return result;
     }
-    const ::linger linger{1, 5};
-    ::setsockopt(socket, SOL_SOCKET, SO_LINGER, &linger, sizeof linger);
+    const platform::SocketHandle socket = opened.socket;
+    platform::SetLinger(socket, 5);
     auto conversation = Converse(socket, result.figures);
     if (const std::string* line = std::get_if<std::string>(&conversation)) {
         result.servers = channel::ParseServerList(*line, m_options, &result.figures.entries);
@@ -104,13 +73,13 @@ ServerListFetch::Result ServerListFetch::Run()
     } else {
         result.end = std::get<ConnectionEnd>(conversation);
     }
-    ::close(socket);
+    platform::CloseSocket(socket);
     result.figures.elapsedMs = static_cast<std::int32_t>(
         std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
     return result;
 }
 
-std::variant<std::string, ConnectionEnd> ServerListFetch::Converse(int socket, FetchFigures& figures)
+std::variant<std::string, ConnectionEnd> ServerListFetch::Converse(platform::SocketHandle socket, FetchFigures& figures)
 {
     if (const std::optional<ConnectionEnd> failed = Connect(socket, figures.error)) {
         return *failed;
@@ -128,7 +97,7 @@ std::variant<in_addr, ConnectionEnd> ServerListFetch::Address(int& error)
     if (const std::optional<in_addr> dotted = DottedIPv4(m_endpoint.host)) {
         return *dotted;
     }
-    if (m_answerFd < 0) {
+    if (!m_answered.IsValid()) {
         error = EMFILE;
         return ConnectionEnd::NoSocket;
     }
@@ -138,12 +107,11 @@ std::variant<in_addr, ConnectionEnd> ServerListFetch::Address(int& error)
             const std::lock_guard lock(m_answerMutex);
             m_answer = answer;
         }
-        const std::uint64_t one = 1;
-        [[maybe_unused]] const ssize_t written = ::write(m_answerFd, &one, sizeof one);
+        m_answered.Raise();
     });
     m_settings.resolver->Lookup(m_endpoint.host, lookup.Reply());
     const auto timeout = m_settings.lookupTimeout.count();
-    const Wait wait = WaitFor(m_answerFd, POLLIN, timeout > 0 ? static_cast<int>(timeout) : -1);
+    const Wait wait = m_wake.WaitFor(m_answered, timeout > 0 ? static_cast<int>(timeout) : -1);
     if (wait == Wait::TimedOut) {
         error = kHostLookupTimedOut;
         return ConnectionEnd::Refused;
@@ -159,37 +127,36 @@ std::variant<in_addr, ConnectionEnd> ServerListFetch::Address(int& error)
     return m_answer->address;
 }
 
-std::optional<ConnectionEnd> ServerListFetch::Connect(int socket, int& error)
+std::optional<ConnectionEnd> ServerListFetch::Connect(platform::SocketHandle socket, int& error)
 {
     const std::variant<in_addr, ConnectionEnd> address = Address(error);
     if (const ConnectionEnd* failed = std::get_if<ConnectionEnd>(&address)) {
         return *failed;
     }
     const sockaddr_in target = MakeAddress(std::get<in_addr>(address), m_endpoint.port);
-    if (::connect(socket, reinterpret_cast<const sockaddr*>(&target), sizeof target) == 0) {
+    const int started = platform::StartConnect(socket, target);
+    if (started == 0) {
         return std::nullopt;
     }
-    if (errno != EINPROGRESS) {
-        error = errno;
+    if (!platform::IsConnectInProgress(started)) {
+        error = started;
         return ConnectionEnd::Refused;
     }
     const auto timeout = m_settings.connectTimeout.count();
     const int timeoutMs = timeout > 0 ? static_cast<int>(timeout) : -1;
     if (const std::optional<ConnectionEnd> failed =
-            WhyNotReady(WaitFor(socket, POLLOUT, timeoutMs), ConnectionEnd::ConnectTimeOut)) {
+            WhyNotReady(m_wake.WaitFor(socket, platform::WakeSignal::Direction::Write, timeoutMs),
+                        ConnectionEnd::ConnectTimeOut)) {
         return failed;
     }
-    socklen_t length = sizeof error;
-    if (::getsockopt(socket, SOL_SOCKET, SO_ERROR, &error, &length) != 0) {
-        error = errno;
-    }
+    error = platform::ConnectError(socket);
     if (error != 0) {
         return ConnectionEnd::Refused;
     }
     return std::nullopt;
 }
 
-std::variant<std::string, ConnectionEnd> ServerListFetch::ReadReply(int socket, FetchFigures& figures)
+std::variant<std::string, ConnectionEnd> ServerListFetch::ReadReply(platform::SocketHandle socket, FetchFigures& figures)
 {
     // The share of the panel's input budget, taken back through the wake-up when a connection
     // on the panel's thread needs the room.
@@ -201,17 +168,18 @@ std::variant<std::string, ConnectionEnd> ServerListFetch::ReadReply(int socket, 
     channel::LineReceiver receiver;
     char chunk[4096];
     for (;;) {
-        const Wait wait = WaitFor(socket, POLLIN, m_endpoint.replyTimeoutMs);
+        const Wait wait = m_wake.WaitFor(socket, platform::WakeSignal::Direction::Read, m_endpoint.replyTimeoutMs);
         if (const std::optional<ConnectionEnd> failed = WhyNotReady(wait, ConnectionEnd::Idle)) {
             return *failed;
         }
-        const ssize_t received = ::recv(socket, chunk, sizeof chunk, 0);
-        if (received < 0 && (errno == EAGAIN || errno == EINTR)) {
+        const platform::Transfer transfer = platform::Receive(socket, chunk, sizeof chunk);
+        const std::ptrdiff_t received = transfer.bytes;
+        if (received < 0 && (platform::IsWouldBlock(transfer.error) || platform::IsInterrupted(transfer.error))) {
             continue;
         }
         if (received <= 0) {
             if (received < 0) {
-                figures.error = errno;
+                figures.error = transfer.error;
             }
             return received == 0 ? ConnectionEnd::ClosedByPeer : ConnectionEnd::Reset;
         }

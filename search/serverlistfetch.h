@@ -6,6 +6,8 @@
 #include "search/fetchoutcome.h"
 #include "search/hostresolver.h"
 #include "search/inputbudget.h"
+#include "platform/socketcalls.h"
+#include "platform/wakesignal.h"
 
 #include <atomic>
 #include <chrono>
@@ -58,17 +60,15 @@ public:
     void Cancel();
 
 private:
-    enum class Wait { Ready, TimedOut, Woken, Failed };
+    using Wait = platform::WakeSignal::Wait;
 
     Result Run();
     // The reply line, or why there is none; figures gather what was seen on the way.
-    [[nodiscard]] std::variant<std::string, ConnectionEnd> Converse(int socket, FetchFigures& figures);
-    [[nodiscard]] std::optional<ConnectionEnd> Connect(int socket, int& error);
+    [[nodiscard]] std::variant<std::string, ConnectionEnd> Converse(platform::SocketHandle socket, FetchFigures& figures);
+    [[nodiscard]] std::optional<ConnectionEnd> Connect(platform::SocketHandle socket, int& error);
     // The application server's address, or why there is none.
     [[nodiscard]] std::variant<in_addr, ConnectionEnd> Address(int& error);
-    [[nodiscard]] std::variant<std::string, ConnectionEnd> ReadReply(int socket, FetchFigures& figures);
-    // Waits for events on the socket or the wake-up; a negative time-out waits without end.
-    [[nodiscard]] Wait WaitFor(int socket, short events, int timeoutMs) const;
+    [[nodiscard]] std::variant<std::string, ConnectionEnd> ReadReply(platform::SocketHandle socket, FetchFigures& figures);
     // Nothing when the wait ended ready, otherwise why the conversation ends.
     [[nodiscard]] std::optional<ConnectionEnd> WhyNotReady(Wait wait, ConnectionEnd timedOut) const;
     void Wake();
@@ -79,8 +79,9 @@ private:
     const std::int32_t m_options;
     const Settings m_settings;
     SystemResolver m_systemResolver;
-    int m_wakeFd = -1;
-    int m_answerFd = -1; // signalled when the lookup answers
+    // Raised to cut every wait short.
+    const platform::WakeSignal m_wake;
+    const platform::WakeSignal m_answered; // raised when the lookup answers
     std::mutex m_answerMutex;
     std::optional<LookupAnswer> m_answer;
     std::atomic<bool> m_overBudget{false};

@@ -8,6 +8,7 @@
 #include "ui/resultlistctrl.h"
 #include "ui/searchpanelaccessible.h"
 #include "ui/serverinfodialog.h"
+#include "searchqt/qtseams.h"
 
 #include <QAbstractButton>
 #include <QKeyEvent>
@@ -90,6 +91,7 @@ SearchPanel::SearchPanel(PanelSeams seams, QWidget* parent)
     if (!m_seams.runDialog) {
         m_seams.runDialog = DefaultDialogRunner;
     }
+    searchqt::FillQtDefaults(m_seams.search);
     setFont(TemplateFont(10));
     QPalette ground = palette();
     ground.setColor(QPalette::Window, kGround);
@@ -190,7 +192,7 @@ void SearchPanel::SetUpAccessibleNames()
     m_progressBar->setAccessibleName(QStringLiteral("진행 상황"));
     m_progressLabel->setAccessibleName(QStringLiteral("진행률"));
     m_foundLabel->setAccessibleName(QStringLiteral("찾은 파일"));
-    ShowProgressTexts(m_progressLabel->text(), m_foundLabel->text());
+    ShowTexts(m_progressLabel->text(), m_foundLabel->text());
 }
 
 bool SearchPanel::EscapeStops() const
@@ -279,7 +281,12 @@ void SearchPanel::SetProgressPosition(int percent)
     m_progressBar->setValue(percent);
 }
 
-void SearchPanel::ShowProgressTexts(const QString& progress, const QString& found)
+void SearchPanel::ShowProgressTexts(const std::string& progress, const std::string& found)
+{
+    ShowTexts(QString::fromStdString(progress), QString::fromStdString(found));
+}
+
+void SearchPanel::ShowTexts(const QString& progress, const QString& found)
 {
     m_progressLabel->setText(progress);
     m_foundLabel->setText(found);
@@ -288,9 +295,9 @@ void SearchPanel::ShowProgressTexts(const QString& progress, const QString& foun
     m_foundLabel->setAccessibleDescription(found);
 }
 
-void SearchPanel::SetIdentityLabel(const QString& text)
+void SearchPanel::SetIdentityLabel(const std::string& text)
 {
-    m_identityLabel->setText(text);
+    m_identityLabel->setText(QString::fromStdString(text));
 }
 
 int SearchPanel::SelectedRow() const
@@ -298,9 +305,9 @@ int SearchPanel::SelectedRow() const
     return m_list->SelectedRow();
 }
 
-void SearchPanel::ShowMessage(const QString& text)
+void SearchPanel::ShowMessage(const std::string& text)
 {
-    m_seams.showMessage(this, text);
+    m_seams.showMessage(this, QString::fromStdString(text));
 }
 
 void SearchPanel::FireConnect(const std::string& nick, const std::string& folder)

@@ -3,6 +3,7 @@
 #include "ui/bitmapbutton.h"
 #include "ui/dialogunits.h"
 #include "ui/enterkey.h"
+#include "searchqt/qteventloop.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -19,6 +20,9 @@ std::unique_ptr<search::ServerInfoQuery> StartedQuery(channel::BlowFish& cipher,
                                                       const std::string& host, int port,
                                                       search::ServerInfoQuerySettings settings)
 {
+    if (!settings.loop) {
+        settings.loop = std::make_shared<searchqt::QtEventLoop>();
+    }
     auto query = std::make_unique<search::ServerInfoQuery>(
         cipher, channel::ServerEntry{.nick = nick, .host = host, .port = port}, std::move(settings));
     query->Start();
@@ -47,7 +51,8 @@ ServerInfoDialog::ServerInfoDialog(std::unique_ptr<search::ServerInfoQuery> quer
     auto* other = new QGroupBox(QStringLiteral("기타정보"), this);
     other->setGeometry(units.Rect(7, 87, 133, 61));
 
-    m_title = AddLabel(search::ServerInfoTitle(m_query->Server().nick), units.Rect(7, 7, 133, 12), true);
+    m_title = AddLabel(QString::fromStdString(search::ServerInfoTitle(m_query->Server().nick)),
+                       units.Rect(7, 7, 133, 12), true);
     AddLabel(QStringLiteral("다운로드"), units.Rect(18, 41, 34, 13), false);
     m_download = AddLabel({}, units.Rect(68, 41, 51, 13), true);
     AddLabel(QStringLiteral("업로드"), units.Rect(18, 57, 34, 13), false);
@@ -94,10 +99,10 @@ QLabel* ServerInfoDialog::AddLabel(const QString& text, QRect geometry, bool val
 
 void ServerInfoDialog::Show(const search::ServerInfoTexts& texts)
 {
-    m_download->setText(texts.download);
-    m_upload->setText(texts.upload);
-    m_sharedCount->setText(texts.count);
-    m_sharedSize->setText(texts.size);
+    m_download->setText(QString::fromStdString(texts.download));
+    m_upload->setText(QString::fromStdString(texts.upload));
+    m_sharedCount->setText(QString::fromStdString(texts.count));
+    m_sharedSize->setText(QString::fromStdString(texts.size));
     emit valuesShown();
 }
 

@@ -6,6 +6,7 @@
 #include "ui/panelmetrics.h"
 #include "web/pageconnection.h"
 #include "web/rowjson.h"
+#include "searchqt/qtseams.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -47,6 +48,7 @@ QJsonObject HelloMessage()
 WebSession::WebSession(PageConnection* connection, search::SearchSeams seams, SessionPacing pacing, QObject* parent)
     : QObject(parent), m_connection(connection), m_seams(std::move(seams)), m_pacing(pacing)
 {
+    searchqt::FillQtDefaults(m_seams);
     // The panel's starting buttons: download and stop shown but off, connect hidden.
     m_buttons[0] = {.enabled = false, .visible = true};  // download
     m_buttons[1] = {.enabled = false, .visible = true};  // stop
@@ -241,13 +243,13 @@ void WebSession::QueryServerInfo(int row)
                                                     search::ServerInfoFailure::NoSuchRow))}}));
         return;
     }
-    Send(reply({{QStringLiteral("title"), search::ServerInfoTitle(m_serverInfo->Server().nick)}}));
+    Send(reply({{QStringLiteral("title"), QString::fromStdString(search::ServerInfoTitle(m_serverInfo->Server().nick))}}));
     connect(m_serverInfo.get(), &search::ServerInfoQuery::answered, this,
             [this, reply](const search::ServerInfoTexts& texts) {
-                Send(reply({{QStringLiteral("download"), texts.download},
-                            {QStringLiteral("upload"), texts.upload},
-                            {QStringLiteral("count"), texts.count},
-                            {QStringLiteral("size"), texts.size}}));
+                Send(reply({{QStringLiteral("download"), QString::fromStdString(texts.download)},
+                            {QStringLiteral("upload"), QString::fromStdString(texts.upload)},
+                            {QStringLiteral("count"), QString::fromStdString(texts.count)},
+                            {QStringLiteral("size"), QString::fromStdString(texts.size)}}));
             });
     const search::ServerInfoQuery* query = m_serverInfo.get();
     connect(m_serverInfo.get(), &search::ServerInfoQuery::ended, this, [this, reply, query] {
@@ -344,16 +346,16 @@ void WebSession::SetProgressPosition(int percent)
     MarkDirty();
 }
 
-void WebSession::ShowProgressTexts(const QString& progress, const QString& found)
+void WebSession::ShowProgressTexts(const std::string& progress, const std::string& found)
 {
-    m_progressText = progress;
-    m_foundText = found;
+    m_progressText = QString::fromStdString(progress);
+    m_foundText = QString::fromStdString(found);
     MarkDirty();
 }
 
-void WebSession::SetIdentityLabel(const QString& text)
+void WebSession::SetIdentityLabel(const std::string& text)
 {
-    m_identity = text;
+    m_identity = QString::fromStdString(text);
     MarkDirty();
 }
 
@@ -362,10 +364,10 @@ int WebSession::SelectedRow() const
     return m_selected.isValid() ? m_selected.row() : -1;
 }
 
-void WebSession::ShowMessage(const QString& text)
+void WebSession::ShowMessage(const std::string& text)
 {
     Push();
-    Send({{QStringLiteral("type"), QStringLiteral("message")}, {QStringLiteral("text"), text}});
+    Send({{QStringLiteral("type"), QStringLiteral("message")}, {QStringLiteral("text"), QString::fromStdString(text)}});
 }
 
 void WebSession::FireConnect(const std::string& nick, const std::string& folder)

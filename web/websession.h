@@ -89,10 +89,10 @@ private:
     void SetButtonEnabled(search::PanelButton button, bool enabled) override;
     void SetButtonVisible(search::PanelButton button, bool visible) override;
     void SetProgressPosition(int percent) override;
-    void ShowProgressTexts(const QString& progress, const QString& found) override;
-    void SetIdentityLabel(const QString& text) override;
+    void ShowProgressTexts(const std::string& progress, const std::string& found) override;
+    void SetIdentityLabel(const std::string& text) override;
     [[nodiscard]] int SelectedRow() const override;
-    void ShowMessage(const QString& text) override;
+    void ShowMessage(const std::string& text) override;
     void FireConnect(const std::string& nick, const std::string& folder) override;
 
     struct ButtonState {

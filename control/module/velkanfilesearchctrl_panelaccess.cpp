@@ -167,10 +167,10 @@ HRESULT CVelkanFileSearchCtrl::QueryServerInfo(int row, std::function<void(const
     if (answered) {
         QObject::connect(asked, &search::ServerInfoQuery::answered, dialog,
                          [answered = std::move(answered)](const search::ServerInfoTexts& texts) {
-                             answered({.download = texts.download.toStdString(),
-                                       .upload = texts.upload.toStdString(),
-                                       .count = texts.count.toStdString(),
-                                       .size = texts.size.toStdString()});
+                             answered({.download = texts.download,
+                                       .upload = texts.upload,
+                                       .count = texts.count,
+                                       .size = texts.size});
                          });
     }
     if (ended) {

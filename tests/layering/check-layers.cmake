@@ -1,27 +1,32 @@
-# Fails when a source includes a header of a layer it may not reach, or names one of our headers
-# without its layer. Run as: cmake -DROOT=<project root> -P check-layers.cmake
+# Fails when a source includes a header of a layer it may not reach, names one of our headers
+# without its layer, or names a Qt header in a layer that builds without one. Run as: cmake -DROOT=<project root> -P check-layers.cmake
 #
 # Each folder and the folders its includes may name. A folder not listed may include anything
 # (the tools, tests, benchmarks and fuzz harnesses stand on top of every layer).
-set(allowed_channel              channel)
-set(allowed_search               channel search)
-set(allowed_ui                   channel search ui)
-set(allowed_web                  channel search ui web tools/longoptions)
+set(allowed_platform             platform)
+set(allowed_channel              platform channel)
+set(allowed_search               platform channel search)
+set(allowed_searchqt             platform channel search searchqt)
+set(allowed_ui                   channel search searchqt ui)
+set(allowed_web                  channel search searchqt ui web tools/longoptions)
 set(allowed_control/com          velkanfilesearch control/com)
 set(allowed_control/versioninfo  control/versioninfo)
 set(allowed_control/registry     velkanfilesearch control/registry)
 set(allowed_control/panelseam    velkanfilesearch search control/panelseam)
 set(allowed_control/appserver    control/appserver)
-set(allowed_control/module       channel search ui velkanfilesearch control/com control/versioninfo control/registry
+set(allowed_control/module       channel search searchqt ui velkanfilesearch control/com control/versioninfo control/registry
                                  control/panelseam control/appserver control/module)
 set(allowed_control/host         velkanfilesearch control/com control/registry control/host)
 set(allowed_control/eventsink    velkanfilesearch control/eventsink)
 set(allowed_control/widget       velkanfilesearch control/eventsink control/panelseam control/appserver control/widget)
 set(allowed_control/designer     velkanfilesearch control/designer)
 set(allowed_control/package      control/registry control/module control/package)
-set(layers channel search ui web control/com control/versioninfo control/registry control/panelseam
+set(layers platform channel search searchqt ui web control/com control/versioninfo control/registry control/panelseam
            control/appserver control/module control/host control/eventsink control/widget control/designer
            control/package)
+
+# Layers that build without any toolkit: they may not name a Qt header at all.
+set(toolkit_free platform channel)
 
 if(NOT ROOT)
   message(FATAL_ERROR "usage: cmake -DROOT=<project root> -P check-layers.cmake")
@@ -49,6 +54,14 @@ foreach(source IN LISTS sources)
       set(layer ${candidate})
     endif()
   endforeach()
+  list(FIND toolkit_free "${layer}" without_toolkit)
+  if(without_toolkit GREATER -1)
+    file(STRINGS ${ROOT}/${source} qt_includes REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]Q")
+    foreach(line IN LISTS qt_includes)
+      message(SEND_ERROR "${source}: ${line} names a toolkit header in a layer without one")
+      math(EXPR faults "${faults} + 1")
+    endforeach()
+  endif()
   file(STRINGS ${ROOT}/${source} includes REGEX "^[ \t]*#[ \t]*include[ \t]+\"")
   foreach(line IN LISTS includes)
     string(REGEX REPLACE "^[^\"]*\"([^\"]*)\".*" "\\1" included "${line}")

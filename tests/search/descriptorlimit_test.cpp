@@ -164,7 +164,7 @@ TEST(DescriptorLimit, EveryHonestPeerIsAskedAndNothingIsCountedBeforeItsConnecti
     search::ConnectionLimits limits;
     limits.peerIdle = 300ms;
     search::SearchEngine engine(view, model, images,
-                                {.appServer = {"127.0.0.1", network.AppServerPort(), 10000},
+                                {.loop = test::QtLoop(), .appServer = {"127.0.0.1", network.AppServerPort(), 10000},
                                  .ticks = &ticks,
                                  .timer = &timer,
                                  .limits = limits});

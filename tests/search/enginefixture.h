@@ -50,6 +50,8 @@ protected:
             m_engine = std::make_unique<search::SearchEngine>(
                 m_view, m_model, m_images,
                 search::SearchSeams{
+                    .loop = QtLoop(),
+                    .log = std::make_shared<searchqt::QtLogSink>(),
                     .appServer = {"127.0.0.1", m_network.AppServerPort(), replyTimeoutMs},
                     .ticks = &m_ticks,
                     .timer = &m_timer,

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "search/extensionkey.h"
-#include "search/fanouttimer.h"
+#include "search/eventloop.h"
 #include "search/imageindexprovider.h"
 #include "search/searchview.h"
 #include "search/ticksource.h"
+#include "searchqt/qteventloop.h"
+#include "searchqt/qtlogsink.h"
 
 #include <QDeadlineTimer>
 #include <QEventLoop>
@@ -48,14 +50,14 @@ public:
         buttons[button].visible = visible;
     }
     void SetProgressPosition(int percent) override { positions.push_back(percent); }
-    void ShowProgressTexts(const QString& progress, const QString& found) override
+    void ShowProgressTexts(const std::string& progress, const std::string& found) override
     {
-        progressTexts.push_back(progress);
-        foundTexts.push_back(found);
+        progressTexts.push_back(QString::fromStdString(progress));
+        foundTexts.push_back(QString::fromStdString(found));
     }
-    void SetIdentityLabel(const QString& text) override { identityLabel = text; }
+    void SetIdentityLabel(const std::string& text) override { identityLabel = QString::fromStdString(text); }
     int SelectedRow() const override { return selectedRow; }
-    void ShowMessage(const QString& text) override { messages.push_back(text); }
+    void ShowMessage(const std::string& text) override { messages.push_back(QString::fromStdString(text)); }
     void FireConnect(const std::string& nick, const std::string& folder) override
     {
         connects.emplace_back(nick, folder);
@@ -84,14 +86,11 @@ public:
 };
 
 // A fan-out timer that ticks only when the test says so.
-class ManualTimer final : public search::FanOutTimer {
+class ManualTimer final : public search::LoopTimer {
 public:
     void SetCallback(std::function<void()> onTick) override { m_onTick = std::move(onTick); }
-    void Start(int intervalMs) override
-    {
-        interval = intervalMs;
-        m_active = true;
-    }
+    void StartOnce(std::chrono::milliseconds delay) override { Start(delay, false); }
+    void StartRepeating(std::chrono::milliseconds every) override { Start(every, true); }
     void Stop() override { m_active = false; }
     bool IsActive() const override { return m_active; }
     // Fires while active, at most count times; returns the ticks fired.
@@ -99,6 +98,7 @@ public:
     {
         int fired = 0;
         for (; fired < count && m_active; ++fired) {
+            m_active = m_repeating;
             m_onTick();
         }
         return fired;
@@ -106,9 +106,23 @@ public:
     int interval = 0;
 
 private:
+    void Start(std::chrono::milliseconds delay, bool repeating)
+    {
+        interval = static_cast<int>(delay.count());
+        m_repeating = repeating;
+        m_active = true;
+    }
+
     std::function<void()> m_onTick;
     bool m_active = false;
+    bool m_repeating = false;
 };
+
+// The loop the engine runs on in these tests: Qt's, which their waits drive.
+inline std::shared_ptr<search::EventLoop> QtLoop()
+{
+    return std::make_shared<searchqt::QtEventLoop>();
+}
 
 // Runs the event loop until done() holds or timeoutMs pass; false on the time-out. Unlike
 // QTest::qWaitFor it never sleeps between passes, so a connection reading a long line one chunk

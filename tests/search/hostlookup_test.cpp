@@ -177,7 +177,7 @@ TEST_F(HostLookupTest, TheServerListFetchLooksItsServerUp)
         HeldResolver resolver;
         search::ResultModel model;
         SearchEngine engine(m_view, model, m_images,
-                            {.appServer = {"list.test", m_network.AppServerPort(), 10000},
+                            {.loop = test::QtLoop(), .appServer = {"list.test", m_network.AppServerPort(), 10000},
                              .ticks = &m_ticks,
                              .timer = &m_timer,
                              .resolver = &resolver,

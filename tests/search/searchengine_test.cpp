@@ -283,7 +283,7 @@ TEST_F(SearchEngineTest, StoredSearchStartsOnConfigure)
     m_network.Start();
     m_engine = std::make_unique<SearchEngine>(
         m_view, m_model, m_images,
-        search::SearchSeams{.appServer = {"127.0.0.1", m_network.AppServerPort(), 10000},
+        search::SearchSeams{.loop = test::QtLoop(), .appServer = {"127.0.0.1", m_network.AppServerPort(), 10000},
                             .ticks = &m_ticks, .timer = &m_timer});
     m_engine->Configure({.param = UserParam("velkan", "A", 0), .search = "x"});
     EXPECT_NE(m_view.identityLabel, QStringLiteral("VELKAN"));
@@ -348,9 +348,8 @@ TEST_F(SearchEngineTest, ServerInformationOfARowWithoutASelection)
         QSignalSpy answered(query.get(), &search::ServerInfoQuery::answered);
         ASSERT_TRUE(answered.wait(kWaitMs));
         const auto texts = answered[0][0].value<search::ServerInfoTexts>();
-        EXPECT_EQ((std::vector<QString>{texts.download, texts.upload, texts.count, texts.size}),
-                  (std::vector<QString>{QStringLiteral("3/10"), QStringLiteral("0/5"), QStringLiteral("1,234"),
-                                        QStringLiteral("5GB")}));
+        EXPECT_EQ((std::vector<std::string>{texts.download, texts.upload, texts.count, texts.size}),
+                  (std::vector<std::string>{"3/10", "0/5", "1,234", "5GB"}));
         EXPECT_EQ(query->Failure(), std::nullopt);
     }
 }
@@ -386,7 +385,7 @@ TEST_F(TeardownTest, WhileTheFetchIsConnecting)
     search::ResultModel model;
     auto engine = std::make_unique<SearchEngine>(
         m_view, model, m_images,
-        search::SearchSeams{.appServer = {"127.0.0.1", ntohs(address.sin_port), 10000},
+        search::SearchSeams{.loop = test::QtLoop(), .appServer = {"127.0.0.1", ntohs(address.sin_port), 10000},
                             .ticks = &m_ticks, .timer = &m_timer});
     engine->StartSearch("x");
     QTest::qWait(50);
@@ -427,7 +426,7 @@ TEST_F(SearchEngineTest, TwoHundredGeneratedPeersGiveEveryExpectedRow)
     m_network.Start();
     m_engine = std::make_unique<SearchEngine>(
         m_view, m_model, m_images,
-        search::SearchSeams{.appServer = {"127.0.0.1", m_network.AppServerPort(), 10000},
+        search::SearchSeams{.loop = test::QtLoop(), .appServer = {"127.0.0.1", m_network.AppServerPort(), 10000},
                             .ticks = &m_ticks, .timer = &m_timer});
     m_engine->Configure({.param = UserParam("velkan", "A", 0)});
     m_engine->StartSearch(kText);

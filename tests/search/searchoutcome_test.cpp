@@ -58,7 +58,7 @@ protected:
     search::FetchOutcome FetchFrom(std::uint16_t port, int replyTimeoutMs = 10000)
     {
         SearchEngine engine(m_view, m_model, m_images,
-                            search::SearchSeams{.appServer = {"127.0.0.1", port, replyTimeoutMs},
+                            search::SearchSeams{.loop = test::QtLoop(), .appServer = {"127.0.0.1", port, replyTimeoutMs},
                                                 .ticks = &m_ticks, .timer = &m_timer});
         QSignalSpy settled(&engine, &SearchEngine::fetchSettled);
         engine.StartSearch("x");

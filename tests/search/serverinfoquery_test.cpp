@@ -2,6 +2,7 @@
 #include "tools/velkan-localnet/network.h"
 #include "search/serverinfoquery.h"
 #include "channel/wirekey.h"
+#include "tests/search/fakes.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -26,16 +27,16 @@ TEST_F(ServerInfoQueryTest, ShowsTheFourValuesOfTheAnswer)
          .info = {.download1 = "3", .download2 = "10", .upload1 = "0", .upload2 = "5",
                   .fileCount = 1234, .totalBytes = 5368709120}});
     m_network.Start();
-    search::ServerInfoQuery query(m_cipher, "127.0.0.1", port);
+    search::ServerInfoQuery query(m_cipher, "127.0.0.1", port, {.loop = test::QtLoop()});
     QSignalSpy answered(&query, &search::ServerInfoQuery::answered);
     query.Start();
     EXPECT_EQ(m_network.PeerCounters(port).accepted, 0U); // the connect waits for its window
     ASSERT_TRUE(answered.wait(10000));
     const auto texts = answered[0][0].value<search::ServerInfoTexts>();
-    EXPECT_EQ(texts.download, QStringLiteral("3/10"));
-    EXPECT_EQ(texts.upload, QStringLiteral("0/5"));
-    EXPECT_EQ(texts.count, QStringLiteral("1,234"));
-    EXPECT_EQ(texts.size, QStringLiteral("5GB"));
+    EXPECT_EQ(texts.download, "3/10");
+    EXPECT_EQ(texts.upload, "0/5");
+    EXPECT_EQ(texts.count, "1,234");
+    EXPECT_EQ(texts.size, "5GB");
     EXPECT_EQ(m_network.PeerCounters(port).requests, (std::vector<std::string>{"/sinf "}));
 }
 
@@ -65,7 +66,7 @@ TEST_F(ServerInfoQueryTest, TheEndOfTheConversationAndWhyNoAnswerCame)
     for (std::size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(localnet::BehaviourName(cases[i].behaviour));
         search::ServerInfoQuery query(m_cipher, "127.0.0.1", ports[i],
-                                      {.connectTimeout = std::chrono::milliseconds(200)});
+                                      {.loop = test::QtLoop(), .connectTimeout = std::chrono::milliseconds(200)});
         QSignalSpy answered(&query, &search::ServerInfoQuery::answered);
         QSignalSpy ended(&query, &search::ServerInfoQuery::ended);
         query.Start();
@@ -93,7 +94,7 @@ TEST(ServerInfoFailureName, NamesOfTheRecords)
 
 TEST(ServerInfoTitle, NicknameThenTheLabel)
 {
-    EXPECT_EQ(search::ServerInfoTitle("\xC7\xD1"), QStringLiteral("한 서버 정보"));
+    EXPECT_EQ(search::ServerInfoTitle("\xC7\xD1"), "한 서버 정보");
 }
 
 } // namespace

@@ -62,7 +62,7 @@ void FillSamples(ui::SearchPanel& panel)
         rows.push_back({record, images.ImageIndexFor(path), search::ResultRow::Kind::File});
     }
     model.AppendRows(rows);
-    panel.ShowProgressTexts(QStringLiteral("100%\n"), QStringLiteral("%1 개").arg(rows.size()));
+    panel.ShowProgressTexts("100%\n", std::to_string(rows.size()) + " 개");
     panel.SetProgressPosition(100);
     panel.ResultList().SortByColumn(search::SizeColumn, false);
     panel.ResultList().SelectRow(3);

@@ -1,0 +1,280 @@
+#include "search/pollloop.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+namespace velkan::search {
+
+class PollLoop::WatchHandle final : public SocketWatch {
+public:
+    WatchHandle(PollLoop& loop, std::uint64_t id) : m_loop(loop), m_id(id) {}
+    ~WatchHandle() override { m_loop.m_watches.erase(m_id); }
+    void Watch(platform::SocketHandle socket) override { m_loop.m_watches.at(m_id)->socket = socket; }
+    void Stop() override { m_loop.m_watches.at(m_id)->socket = platform::kNoSocket; }
+
+private:
+    PollLoop& m_loop;
+    const std::uint64_t m_id;
+};
+
+class PollLoop::TimerHandle final : public LoopTimer {
+public:
+    TimerHandle(PollLoop& loop, std::uint64_t id) : m_loop(loop), m_id(id) {}
+    ~TimerHandle() override { m_loop.m_timers.erase(m_id); }
+    void SetCallback(std::function<void()> onTimeout) override { State().onTimeout = std::move(onTimeout); }
+    void StartOnce(std::chrono::milliseconds delay) override { Start(delay, false); }
+    void StartRepeating(std::chrono::milliseconds interval) override { Start(interval, true); }
+    void Stop() override { State().active = false; }
+    [[nodiscard]] bool IsActive() const override { return m_loop.m_timers.at(m_id)->active; }
+
+private:
+    TimerState& State() { return *m_loop.m_timers.at(m_id); }
+    void Start(std::chrono::milliseconds interval, bool repeating)
+    {
+        TimerState& state = State();
+        state.active = true;
+        state.repeating = repeating;
+        state.interval = std::max(interval, std::chrono::milliseconds{0});
+        state.due = Clock::now() + state.interval;
+        state.start = m_loop.m_nextId++;
+    }
+
+    PollLoop& m_loop;
+    const std::uint64_t m_id;
+};
+
+class PollLoop::PosterHandle final : public TurnPoster {
+public:
+    PosterHandle(PollLoop& loop, std::uint64_t id) : m_loop(loop), m_id(id) {}
+    ~PosterHandle() override { m_loop.DropTurnsOf(m_id); }
+    void Post(std::function<void()> turn, TurnPriority priority) override
+    {
+        {
+            const std::lock_guard lock(m_loop.m_mutex);
+            (priority == TurnPriority::Low ? m_loop.m_low : m_loop.m_normal).push_back({m_id, std::move(turn)});
+        }
+        m_loop.Wake();
+    }
+
+private:
+    PollLoop& m_loop;
+    const std::uint64_t m_id;
+};
+
+PollLoop::PollLoop()
+{
+    int ends[2] = {-1, -1};
+    if (::pipe2(ends, O_NONBLOCK | O_CLOEXEC) == 0) {
+        m_wakeRead = ends[0];
+        m_wakeWrite = ends[1];
+    }
+}
+
+PollLoop::~PollLoop()
+{
+    ::close(m_wakeRead);
+    ::close(m_wakeWrite);
+}
+
+std::unique_ptr<SocketWatch> PollLoop::MakeSocketWatch(SocketWatch::Kind kind, std::function<void()> onReady)
+{
+    const std::uint64_t id = m_nextId++;
+    m_watches.emplace(id, std::make_shared<WatchState>(WatchState{kind, std::move(onReady)}));
+    return std::make_unique<WatchHandle>(*this, id);
+}
+
+std::unique_ptr<LoopTimer> PollLoop::MakeTimer()
+{
+    const std::uint64_t id = m_nextId++;
+    m_timers.emplace(id, std::make_shared<TimerState>());
+    return std::make_unique<TimerHandle>(*this, id);
+}
+
+std::unique_ptr<TurnPoster> PollLoop::MakePoster()
+{
+    return std::make_unique<PosterHandle>(*this, m_nextId++);
+}
+
+void PollLoop::Run()
+{
+    for (;;) {
+        {
+            const std::lock_guard lock(m_mutex);
+            if (std::exchange(m_quit, false)) {
+                return;
+            }
+        }
+        RunOnce(std::chrono::milliseconds{INT_MAX});
+    }
+}
+
+void PollLoop::Quit()
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        m_quit = true;
+    }
+    Wake();
+}
+
+void PollLoop::RunOnce(std::chrono::milliseconds maxWait)
+{
+    CallReadySockets(std::chrono::milliseconds{PollTimeoutMs(maxWait)});
+    CallDueTimers();
+    RunTurns();
+}
+
+void PollLoop::Wake()
+{
+    // A full pipe already wakes the loop: the byte that did not fit is not needed.
+    const char byte = 0;
+    [[maybe_unused]] const ssize_t written = ::write(m_wakeWrite, &byte, 1);
+}
+
+void PollLoop::DrainWake()
+{
+    char bytes[64];
+    while (::read(m_wakeRead, bytes, sizeof bytes) > 0) {
+    }
+}
+
+int PollLoop::PollTimeoutMs(std::chrono::milliseconds maxWait)
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        if (m_quit || !m_normal.empty() || !m_low.empty()) {
+            return 0;
+        }
+    }
+    Clock::duration wait = maxWait;
+    const Clock::time_point now = Clock::now();
+    for (const auto& [id, timer] : m_timers) {
+        if (timer->active) {
+            wait = std::min(wait, std::max(timer->due - now, Clock::duration{}));
+        }
+    }
+    // Rounded up, so that a timer is never found not yet due after the wait.
+    const auto ms = std::chrono::ceil<std::chrono::milliseconds>(wait).count();
+    return static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(ms, 0, INT_MAX));
+}
+
+void PollLoop::CallReadySockets(std::chrono::milliseconds wait)
+{
+    std::vector<pollfd> polled{{.fd = m_wakeRead, .events = POLLIN, .revents = 0}};
+    std::vector<std::uint64_t> ids{0};
+    for (const auto& [id, watch] : m_watches) {
+        if (watch->socket != platform::kNoSocket) {
+            const short events = watch->kind == SocketWatch::Kind::Read ? POLLIN : POLLOUT;
+            polled.push_back({.fd = watch->socket, .events = events, .revents = 0});
+            ids.push_back(id);
+        }
+    }
+    if (::poll(polled.data(), polled.size(), static_cast<int>(wait.count())) <= 0) {
+        return;
+    }
+    if (polled[0].revents != 0) {
+        DrainWake();
+    }
+    for (std::size_t i = 1; i < polled.size(); ++i) {
+        const auto found = m_watches.find(ids[i]);
+        if (polled[i].revents == 0 || found == m_watches.end() || found->second->socket != polled[i].fd) {
+            continue; // not ready, or changed by an earlier call back of this pass
+        }
+        // Held, so that a call back may destroy its own watch.
+        const std::shared_ptr<WatchState> watch = found->second;
+        if ((polled[i].revents & POLLNVAL) != 0) {
+            watch->socket = platform::kNoSocket; // a closed descriptor would wake every pass
+            continue;
+        }
+        watch->onReady();
+    }
+}
+
+void PollLoop::CallDueTimers()
+{
+    const Clock::time_point now = Clock::now();
+    struct Due {
+        Clock::time_point at;
+        std::uint64_t id;
+        std::uint64_t start;
+    };
+    std::vector<Due> due;
+    for (const auto& [id, timer] : m_timers) {
+        if (timer->active && timer->due <= now) {
+            due.push_back({timer->due, id, timer->start});
+        }
+    }
+    std::stable_sort(due.begin(), due.end(), [](const Due& a, const Due& b) { return a.at < b.at; });
+    for (const Due& entry : due) {
+        const auto found = m_timers.find(entry.id);
+        if (found == m_timers.end() || !found->second->active || found->second->start != entry.start) {
+            continue; // stopped, restarted or destroyed by an earlier call back
+        }
+        const std::shared_ptr<TimerState> timer = found->second;
+        if (timer->repeating) {
+            // A late pass does not make up the ticks it missed.
+            timer->due = std::max(timer->due + timer->interval, now);
+        } else {
+            timer->active = false;
+        }
+        if (timer->onTimeout) {
+            timer->onTimeout();
+        }
+    }
+}
+
+void PollLoop::RunTurns()
+{
+    std::size_t normal = 0;
+    std::size_t low = 0;
+    {
+        const std::lock_guard lock(m_mutex);
+        normal = m_normal.size();
+        low = m_low.size();
+    }
+    // Only those posted before this pass: a turn that posts another does not hold the loop.
+    while (normal-- > 0 && RunOneTurn(m_normal)) {
+    }
+    while (low-- > 0) {
+        {
+            const std::lock_guard lock(m_mutex);
+            if (!m_normal.empty()) {
+                return;
+            }
+        }
+        if (!RunOneTurn(m_low)) {
+            return;
+        }
+    }
+}
+
+bool PollLoop::RunOneTurn(std::deque<Turn>& queue)
+{
+    Turn turn;
+    {
+        const std::lock_guard lock(m_mutex);
+        if (queue.empty()) {
+            return false;
+        }
+        turn = std::move(queue.front());
+        queue.pop_front();
+    }
+    turn.run();
+    return true;
+}
+
+void PollLoop::DropTurnsOf(std::uint64_t poster)
+{
+    const std::lock_guard lock(m_mutex);
+    const auto ofPoster = [poster](const Turn& turn) { return turn.poster == poster; };
+    std::erase_if(m_normal, ofPoster);
+    std::erase_if(m_low, ofPoster);
+}
+
+} // namespace velkan::search

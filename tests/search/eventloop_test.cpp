@@ -1,0 +1,171 @@
+#include "search/pollloop.h"
+#include "searchqt/qteventloop.h"
+
+#include <QEventLoop>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace velkan {
+namespace {
+
+using namespace std::chrono_literals;
+using search::SocketWatch;
+using search::TurnPriority;
+
+// Each loop, driven the same way: Run until a call back quits.
+struct PollDriver {
+    search::PollLoop loop;
+    void Run() { loop.Run(); }
+    void Quit() { loop.Quit(); }
+};
+
+struct QtDriver {
+    searchqt::QtEventLoop loop;
+    QEventLoop qt;
+    void Run() { qt.exec(); }
+    void Quit() { qt.quit(); }
+};
+
+template <typename Driver>
+class EventLoopTest : public ::testing::Test {
+protected:
+    // Runs until a call back quits, or the guard does after a time no healthy loop needs; false
+    // then.
+    bool RunGuarded()
+    {
+        bool guardFired = false;
+        const auto guard = m_driver.loop.MakeTimer();
+        guard->SetCallback([&] {
+            guardFired = true;
+            m_driver.Quit();
+        });
+        guard->StartOnce(10s);
+        m_driver.Run();
+        return !guardFired;
+    }
+
+    search::EventLoop& Loop() { return m_driver.loop; }
+    void Quit() { m_driver.Quit(); }
+
+private:
+    Driver m_driver;
+};
+
+using Drivers = ::testing::Types<PollDriver, QtDriver>;
+TYPED_TEST_SUITE(EventLoopTest, Drivers);
+
+TYPED_TEST(EventLoopTest, TimersFireInTheOrderTheyComeDueAndStopWhenTold)
+{
+    std::vector<std::string> fired;
+    const auto late = this->Loop().MakeTimer();
+    const auto early = this->Loop().MakeTimer();
+    const auto stopped = this->Loop().MakeTimer();
+    const auto repeating = this->Loop().MakeTimer();
+    late->SetCallback([&] {
+        fired.push_back("late");
+        this->Quit();
+    });
+    early->SetCallback([&] { fired.push_back("early"); });
+    stopped->SetCallback([&] { fired.push_back("stopped"); });
+    int ticks = 0;
+    repeating->SetCallback([&] {
+        if (++ticks == 3) {
+            repeating->Stop();
+        }
+    });
+    late->StartOnce(120ms);
+    stopped->StartOnce(10ms);
+    early->StartOnce(60ms);
+    repeating->StartRepeating(5ms);
+    stopped->Stop();
+
+    ASSERT_TRUE(this->RunGuarded());
+    EXPECT_EQ(fired, (std::vector<std::string>{"early", "late"}));
+    EXPECT_EQ(ticks, 3);
+    EXPECT_FALSE(early->IsActive());
+    EXPECT_FALSE(repeating->IsActive());
+}
+
+TYPED_TEST(EventLoopTest, SocketsAreCalledBackWhileReadyAndWatched)
+{
+    int ends[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0, ends), 0);
+    std::vector<std::string> calls;
+    std::unique_ptr<SocketWatch> reader;
+    std::unique_ptr<SocketWatch> writer;
+    // One byte a call: the second comes only because the socket is still ready.
+    reader = this->Loop().MakeSocketWatch(SocketWatch::Kind::Read, [&] {
+        char byte = 0;
+        calls.push_back(::read(ends[0], &byte, 1) == 1 ? std::string(1, byte) : "nothing");
+        if (calls.size() == 3) {
+            reader->Stop();
+            this->Quit();
+        }
+    });
+    writer = this->Loop().MakeSocketWatch(SocketWatch::Kind::Write, [&] {
+        writer->Stop();
+        calls.push_back("writable");
+        EXPECT_EQ(::write(ends[1], "ab", 2), 2);
+    });
+    reader->Watch(ends[0]);
+    writer->Watch(ends[1]);
+    ASSERT_TRUE(this->RunGuarded());
+    EXPECT_EQ(calls, (std::vector<std::string>{"writable", "a", "b"}));
+
+    // Stopped watches are not called back although their sockets are ready.
+    ASSERT_EQ(::write(ends[1], "c", 1), 1);
+    const auto end = this->Loop().MakeTimer();
+    end->SetCallback([&] { this->Quit(); });
+    end->StartOnce(50ms);
+    ASSERT_TRUE(this->RunGuarded());
+    EXPECT_EQ(calls.size(), 3U);
+    ::close(ends[0]);
+    ::close(ends[1]);
+}
+
+TYPED_TEST(EventLoopTest, ATurnPostedFromAnotherThreadWakesTheLoop)
+{
+    const auto poster = this->Loop().MakePoster();
+    std::thread::id ranOn;
+    std::thread other([&] {
+        poster->Post([&] {
+            ranOn = std::this_thread::get_id();
+            this->Quit();
+        });
+    });
+    other.join();
+    ASSERT_TRUE(this->RunGuarded());
+    EXPECT_EQ(ranOn, std::this_thread::get_id());
+}
+
+TYPED_TEST(EventLoopTest, LowTurnsWaitForNormalOnesAndGoWithTheirPoster)
+{
+    std::vector<std::string> ran;
+    const auto poster = this->Loop().MakePoster();
+    auto dropped = this->Loop().MakePoster();
+    poster->Post([&] {
+        ran.push_back("low 1");
+        // As a list turn does: the next part posted before the paint it asked for.
+        poster->Post([&] {
+            ran.push_back("low 2");
+            this->Quit();
+        }, TurnPriority::Low);
+        poster->Post([&] { ran.push_back("normal posted by low 1"); });
+    }, TurnPriority::Low);
+    dropped->Post([&] { ran.push_back("dropped"); });
+    poster->Post([&] { ran.push_back("normal 1"); });
+    poster->Post([&] { ran.push_back("normal 2"); });
+    dropped.reset();
+
+    ASSERT_TRUE(this->RunGuarded());
+    EXPECT_EQ(ran, (std::vector<std::string>{"normal 1", "normal 2", "low 1", "normal posted by low 1", "low 2"}));
+}
+
+} // namespace
+} // namespace velkan
