@@ -249,10 +249,7 @@ TEST_F(BridgeGuardsTest, SortsOfALongListAreMergedAndSpaced)
     });
     PageSocket page(kShop);
     ASSERT_TRUE(page.Open(m_host->Port()));
-    page.Send(QJsonDocument(QJsonObject{{QStringLiteral("type"), QStringLiteral("activate")},
-                                        {QStringLiteral("props"), QJsonObject{{QStringLiteral("param"),
-                                                                               QString::fromStdString(UserParam())}}}})
-                  .toJson(QJsonDocument::Compact));
+    page.Send(ActivateAsUser());
     page.Send(R"({"type":"search","text":"txt"})");
     ASSERT_FALSE(page.WaitFor(QStringLiteral("searchidle")).isEmpty());
     ASSERT_GT(m_host->Sessions()[0]->Model().rowCount(), 2);

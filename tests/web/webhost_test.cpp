@@ -235,10 +235,7 @@ TEST_F(WebHostTest, RowsArriveSortAndConnectNamesTheRowOfItsGeneration)
     Host();
     PageSocket page(kShop);
     ASSERT_TRUE(page.Open(m_host->Port()));
-    page.Send(QJsonDocument(QJsonObject{{QStringLiteral("type"), QStringLiteral("activate")},
-                                        {QStringLiteral("props"), QJsonObject{{QStringLiteral("param"),
-                                                                               QString::fromStdString(UserParam())}}}})
-                  .toJson(QJsonDocument::Compact));
+    page.Send(ActivateAsUser());
     ASSERT_FALSE(page.WaitFor(QStringLiteral("activated")).isEmpty());
     page.Send(R"({"type":"window","first":0,"count":10})");
     page.Send(R"({"type":"search","text":"t"})");

@@ -163,6 +163,15 @@ protected:
         return channel::EncryptToBase64(cipher, "x|tester|c|d|e||0|0");
     }
 
+    // The page's activation with the tester's param.
+    static QByteArray ActivateAsUser()
+    {
+        return QJsonDocument(QJsonObject{{QStringLiteral("type"), QStringLiteral("activate")},
+                                         {QStringLiteral("props"), QJsonObject{{QStringLiteral("param"),
+                                                                                QString::fromStdString(UserParam())}}}})
+            .toJson(QJsonDocument::Compact);
+    }
+
     QTemporaryDir m_dir;
     localnet::Network m_network;
     std::unique_ptr<WebHost> m_host;
