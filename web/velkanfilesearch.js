@@ -628,11 +628,8 @@ export class VelkanFileSearchElement extends HTMLElement {
   // the last row is whole, and the first drawn may be cut.
   #scrollIntoView(row) {
     const { scroller } = this.#dom;
-    const { first, height } = this.#visible();
+    const { first, lastFirst, room } = this.#visible();
     const whole = Math.max(1, this.#wholeRowsInView());
-    const fit = Math.ceil(scroller.clientHeight / this.#rowHeight) + 1;
-    const lastFirst = Math.max(0, this.#state.rowCount - fit + 1);
-    const room = Math.max(0, height - scroller.clientHeight);
     const endTop = this.#state.rowCount - whole;
     const top = room > 0 && first >= lastFirst ? endTop : first;
     if (row >= top && row < top + whole) return;
@@ -647,7 +644,8 @@ export class VelkanFileSearchElement extends HTMLElement {
     this.#requestWindow();
   }
 
-  // The first row in view and how many fit, from the scroll position.
+  // The first row in view and how many fit, from the scroll position; the last first row and
+  // the scroll room they map between.
   #visible() {
     const { scroller } = this.#dom;
     const count = this.#state.rowCount;
@@ -657,7 +655,7 @@ export class VelkanFileSearchElement extends HTMLElement {
     const room = Math.max(0, height - scroller.clientHeight);
     const lastFirst = Math.max(0, count - fit + 1);
     const first = room === 0 ? 0 : Math.min(lastFirst, Math.round((scroller.scrollTop / room) * lastFirst));
-    return { first, fit: Math.min(fit, MAX_WINDOW_ROWS), height };
+    return { first, fit: Math.min(fit, MAX_WINDOW_ROWS), height, lastFirst, room };
   }
 
   #requestWindow() {
