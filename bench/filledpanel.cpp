@@ -4,7 +4,7 @@
 #include "bench/rowshapes.h"
 
 #include "search/findreplyhandler.h"
-#include "search/resultmodel.h"
+#include "search/resulttable.h"
 #include "tools/velkan-localnet/replies.h"
 
 #include <QApplication>
@@ -58,7 +58,7 @@ std::unique_ptr<ui::SearchPanel> FilledPanel(ClickShape shape, int rows)
     panel->resize(960, 640);
     panel->show();
     QApplication::processEvents();
-    search::ResultModel& model = panel->Model();
+    search::ResultTable& model = panel->Table();
     model.SetRowLimit(rows);
     search::FindReplyHandler handler(panel->Engine().Config(), model, panel->Icons());
     // Made afresh and dropped once the list is full, so that a clicked list holds no more than
@@ -66,7 +66,7 @@ std::unique_ptr<ui::SearchPanel> FilledPanel(ClickShape shape, int rows)
     const std::vector<Reply> replies = shape == ClickShape::GeneratedShares ? GeneratedReplies() : FortyBytePathReplies();
     int found = 0;
     for (const Reply& reply : replies) {
-        if (model.rowCount() >= rows) {
+        if (model.RowCount() >= rows) {
             break;
         }
         handler.Handle(reply.line, reply.server.nick, &reply.server, found);

@@ -13,7 +13,7 @@
 #include "search/itemfilter.h"
 #include "search/outcomerecorder.h"
 #include "channel/peerprotocol.h"
-#include "search/resultmodel.h"
+#include "search/resulttable.h"
 #include "search/resulttexts.h"
 #include "search/startupconfig.h"
 
@@ -82,7 +82,7 @@ struct Handling {
 
     search::StartupConfig noBanWordsConfig = NoBanWordsConfig();
     search::StartupConfig defaultListsConfig = DefaultListsConfig();
-    search::ResultModel model;
+    search::ResultTable model;
     ui::IconCache icons;
     search::FindReplyHandler noBanWords{noBanWordsConfig, model, icons};
     search::FindReplyHandler defaultLists{defaultListsConfig, model, icons};

@@ -9,7 +9,8 @@
 #include "search/findreplyhandler.h"
 #include "ui/iconcache.h"
 #include "ui/resultlistctrl.h"
-#include "search/resultmodel.h"
+#include "search/resulttable.h"
+#include "searchqt/resultmodel.h"
 #include "search/startupconfig.h"
 
 #include <QCoreApplication>
@@ -61,20 +62,20 @@ ui::IconCache& Icons()
 }
 
 // Fills the model with replies, as a search does, up to a little short of a million rows.
-void FillToAMillion(search::ResultModel& model)
+void FillToAMillion(search::ResultTable& model)
 {
     channel::BlowFish cipher;
     const search::StartupConfig config = search::ParseStartupConfig(cipher, {});
     search::FindReplyHandler handler(config, model, Icons());
     const std::vector<std::string>& lines = MillionRowLines();
     int found = 0;
-    for (std::size_t i = 0; i < lines.size() && model.rowCount() < kRows - 2 * static_cast<int>(kItemsPerLine); ++i) {
+    for (std::size_t i = 0; i < lines.size() && model.RowCount() < kRows - 2 * static_cast<int>(kItemsPerLine); ++i) {
         handler.Handle(lines[i], Servers()[i].nick, &Servers()[i], found);
     }
 }
 
 struct MillionRows {
-    std::unique_ptr<search::ResultModel> model;
+    std::unique_ptr<search::ResultTable> model;
     double bytesPerRow = 0;
     double pathBytes = 0; // per file row
 };
@@ -85,14 +86,14 @@ MillionRows& SharedMillionRows()
         Servers();
         Icons();
         MillionRows made;
-        made.model = std::make_unique<search::ResultModel>(); // before the count: its own bytes count
+        made.model = std::make_unique<search::ResultTable>(); // before the count: its own bytes count
         FillToAMillion(*made.model); // one pass loads every extension's picture
         made.model->Clear();
         const std::size_t before = HeapInUse();
         FillToAMillion(*made.model);
-        made.bytesPerRow = static_cast<double>(HeapInUse() - before) / made.model->rowCount();
+        made.bytesPerRow = static_cast<double>(HeapInUse() - before) / made.model->RowCount();
         std::size_t files = 0;
-        for (int row = 0; row < made.model->rowCount(); ++row) {
+        for (int row = 0; row < made.model->RowCount(); ++row) {
             if (made.model->Row(row).kind == search::ResultRow::Kind::File) {
                 made.pathBytes += static_cast<double>(made.model->Row(row).record->path().size());
                 ++files;
@@ -110,7 +111,7 @@ void BM_BytesPerRow(benchmark::State& state)
     for (auto _ : state) {
         benchmark::DoNotOptimize(rows.bytesPerRow);
     }
-    state.counters["rows"] = rows.model->rowCount();
+    state.counters["rows"] = rows.model->RowCount();
     state.counters["bytes/row"] = rows.bytesPerRow;
     state.counters["path_bytes"] = rows.pathBytes;
 }
@@ -119,16 +120,16 @@ BENCHMARK(BM_BytesPerRow)->Iterations(1);
 // The order a measured sort starts from: another column's, one whose keys are nearly all
 // distinct and unrelated to the measured ones, so that the start is the same whatever the rows'
 // order was before (a size sort started from speed order would find sorted runs).
-void SortByAnotherColumn(search::ResultModel& model, int column)
+void SortByAnotherColumn(search::ResultTable& model, int column)
 {
-    model.sort(column == search::SizeColumn ? search::DateColumn : search::SizeColumn, Qt::AscendingOrder);
+    model.Sort(column == search::SizeColumn ? search::DateColumn : search::SizeColumn, true);
 }
 
 template <typename Key, typename KeyOf>
-double StableSortOfKeys(const search::ResultModel& model, KeyOf keyOf, bool ascending)
+double StableSortOfKeys(const search::ResultTable& model, KeyOf keyOf, bool ascending)
 {
-    std::vector<Key> keys(static_cast<std::size_t>(model.rowCount()));
-    for (int row = 0; row < model.rowCount(); ++row) {
+    std::vector<Key> keys(static_cast<std::size_t>(model.RowCount()));
+    for (int row = 0; row < model.RowCount(); ++row) {
         keys[static_cast<std::size_t>(row)] = keyOf(*model.Row(row).record);
     }
     return bench::CpuMsOf([&] {
@@ -142,7 +143,7 @@ double StableSortOfKeys(const search::ResultModel& model, KeyOf keyOf, bool asce
 }
 
 // The floor: std::stable_sort of the keys read from the rows (not timed), in the rows' order.
-double StableSortOfKeys(const search::ResultModel& model, int column, bool ascending)
+double StableSortOfKeys(const search::ResultTable& model, int column, bool ascending)
 {
     switch (column) {
     case search::NickColumn:
@@ -162,14 +163,14 @@ double StableSortOfKeys(const search::ResultModel& model, int column, bool ascen
 // same starting order, the floor; CPU ms of each per iteration are counters.
 void BM_ColumnSort(benchmark::State& state)
 {
-    search::ResultModel& model = *SharedMillionRows().model;
+    search::ResultTable& model = *SharedMillionRows().model;
     const int column = static_cast<int>(state.range(0));
     const bool ascending = state.range(1) != 0;
     double click = 0;
     double floor = 0;
     for (auto _ : state) {
         SortByAnotherColumn(model, column);
-        click += bench::CpuMsOf([&] { model.sort(column, ascending ? Qt::AscendingOrder : Qt::DescendingOrder); },
+        click += bench::CpuMsOf([&] { model.Sort(column, ascending); },
                                 bench::ProcessCpuMs);
         SortByAnotherColumn(model, column);
         floor += StableSortOfKeys(model, column, ascending);
@@ -192,9 +193,10 @@ BENCHMARK(BM_ColumnSort)
 // loop is free again (wall clock; the list repaints empty within it).
 void BM_ClearMillionRows(benchmark::State& state)
 {
-    search::ResultModel model;
+    search::ResultTable model;
+    searchqt::ResultModel view(model);
     ui::ResultListCtrl list;
-    list.SetResultModel(&model);
+    list.SetResultModel(&view);
     list.SetSmallImages(&Icons().Images());
     list.resize(800, 600);
     list.show();

@@ -8,7 +8,7 @@
 #include "bench/rowshapes.h"
 
 #include "tools/velkan-localnet/network.h"
-#include "search/resultmodel.h"
+#include "search/resulttable.h"
 #include "search/searchengine.h"
 #include "ui/searchpanel.h"
 
@@ -121,7 +121,7 @@ void BM_PeakRssPerRow(benchmark::State& state)
         }
         const double rows = counter.readAllStandardOutput().trimmed().toDouble();
         // A full list: no room for another folder of twenty files.
-        if (rows < search::ResultModel::kDefaultRowLimit - 21) {
+        if (rows < search::ResultTable::kDefaultRowLimit - 21) {
             state.SkipWithError("the search did not fill the list");
             return;
         }
@@ -166,12 +166,12 @@ int velkan::bench::RunRowMemoryPanel(int port, const char* searchText)
     panel.resize(960, 640);
     panel.show();
     QEventLoop loop;
-    QObject::connect(&panel.Engine(), &search::SearchEngine::searchIdle, &loop, &QEventLoop::quit);
+    QObject::connect(&panel.EngineSignals(), &searchqt::EngineSignals::searchIdle, &loop, &QEventLoop::quit);
     QTimer::singleShot(kProcessLimitMs, &loop, [&] { loop.exit(1); });
     panel.Engine().StartSearch(searchText);
     if (loop.exec() != 0) {
         return 1;
     }
-    std::printf("%d\n", panel.Model().rowCount());
+    std::printf("%d\n", panel.Table().RowCount());
     return 0;
 }

@@ -1,6 +1,6 @@
 #include "bench/rowshapes.h"
 
-#include "search/resultmodel.h"
+#include "search/resulttable.h"
 
 #include <cstdint>
 #include <random>
@@ -78,7 +78,7 @@ int PeersForFullList(RowShape shape)
 {
     const int files = FilesPerPeer(shape);
     const int rowsPerPeer = shape == RowShape::TwoRowsPerFile ? 2 * files : files + files / 20;
-    return search::ResultModel::kDefaultRowLimit / rowsPerPeer + 1;
+    return search::ResultTable::kDefaultRowLimit / rowsPerPeer + 1;
 }
 
 } // namespace velkan::bench

@@ -11,7 +11,7 @@
 #include "search/findreplyhandler.h"
 #include "search/hostresolver.h"
 #include "tools/velkan-localnet/network.h"
-#include "search/resultmodel.h"
+#include "search/resulttable.h"
 #include "search/searchengine.h"
 #include "ui/searchpanel.h"
 
@@ -81,7 +81,7 @@ struct LocalSearch {
         panel = std::make_unique<ui::SearchPanel>(ui::PanelSeams{
             .search = {.appServer = {"127.0.0.1", network.AppServerPort(), 10000}}});
         panel->Initialize({});
-        QObject::connect(&panel->Engine(), &search::SearchEngine::serverListFetched,
+        QObject::connect(&panel->EngineSignals(), &searchqt::EngineSignals::serverListFetched,
                          [this] { fanOutStart = Clock::now(); });
     }
     ~LocalSearch()
@@ -102,9 +102,9 @@ void BM_FanOutPacing(benchmark::State& state)
     double ratio = 0;
     for (auto _ : state) {
         LocalSearch search(peers, 1, 1);
-        search::ResultModel& model = search.panel->Model();
+        search::ResultTable& model = search.panel->Table();
         search.panel->Engine().StartSearch(kSearchText);
-        if (!RunUntil([&] { return model.rowCount() >= 2 * peers; })) {
+        if (!RunUntil([&] { return model.RowCount() >= 2 * peers; })) {
             state.SkipWithError("the search did not bring every row");
             return;
         }
@@ -131,7 +131,7 @@ void BM_LongestHandlerDuringSearch(benchmark::State& state)
         RunUntil([] { return false; }, 200); // the panel's first paint and what follows it
         application.StartTiming();
         search.panel->Engine().StartSearch(kSearchText);
-        const bool complete = RunUntil([&] { return search.panel->Model().rowCount() >= kPeers * kRowsPerPeer; });
+        const bool complete = RunUntil([&] { return search.panel->Table().RowCount() >= kPeers * kRowsPerPeer; });
         application.StopTiming();
         if (!complete) {
             state.SkipWithError("the search did not bring every row");
@@ -155,7 +155,7 @@ void BM_LongestHandlerLongReplies(benchmark::State& state)
     constexpr int kFolders = 500;
     constexpr int kFilesPerFolder = 20;
     constexpr int kRowsPerPeer = kFolders * (kFilesPerFolder + 1);
-    constexpr int kPeers = search::ResultModel::kDefaultRowLimit / kRowsPerPeer + 1;
+    constexpr int kPeers = search::ResultTable::kDefaultRowLimit / kRowsPerPeer + 1;
     constexpr int kSearches = 2;
     auto& application = static_cast<bench::HandlerTimingApplication&>(*QCoreApplication::instance());
     for (auto _ : state) {
@@ -164,12 +164,12 @@ void BM_LongestHandlerLongReplies(benchmark::State& state)
         search.panel->show();
         RunUntil([] { return false; }, 200); // the panel's first paint and what follows it
         bool idle = false;
-        QObject::connect(&search.panel->Engine(), &search::SearchEngine::searchIdle, [&] { idle = true; });
+        QObject::connect(&search.panel->EngineSignals(), &searchqt::EngineSignals::searchIdle, [&] { idle = true; });
         application.StartTiming();
         for (int round = 0; round < kSearches; ++round) {
             idle = false;
             search.panel->Engine().StartSearch(kSearchText);
-            if (!RunUntil([&] { return idle; }) || search.panel->Model().HasRoomFor(2)) {
+            if (!RunUntil([&] { return idle; }) || search.panel->Table().HasRoomFor(2)) {
                 state.SkipWithError("a search did not fill the list");
                 return;
             }
@@ -226,13 +226,13 @@ void BM_LongestHandlerWithUnansweredNames(benchmark::State& state)
         panel.show();
         RunUntil([] { return false; }, 200);
         bool idle = false;
-        QObject::connect(&panel.Engine(), &search::SearchEngine::searchIdle, [&] { idle = true; });
+        QObject::connect(&panel.EngineSignals(), &searchqt::EngineSignals::searchIdle, [&] { idle = true; });
         application.StartTiming();
         const Clock::time_point start = Clock::now();
         panel.Engine().StartSearch(kSearchText);
         const bool rested = RunUntil([&] { return idle; });
         application.StopTiming();
-        if (!rested || panel.Model().rowCount() < kPeers * 40) {
+        if (!rested || panel.Table().RowCount() < kPeers * 40) {
             state.SkipWithError("the search did not come to rest with every honest row");
             return;
         }
@@ -279,7 +279,7 @@ void SearchAmongTricklers(int tricklers, int limitMs, std::size_t budgetBytes)
         .search = {.appServer = {"127.0.0.1", network.AppServerPort(), 10000}, .limits = limits}});
     panel.Initialize({});
     bool idle = false;
-    QObject::connect(&panel.Engine(), &search::SearchEngine::searchIdle, [&] { idle = true; });
+    QObject::connect(&panel.EngineSignals(), &searchqt::EngineSignals::searchIdle, [&] { idle = true; });
     panel.Engine().StartSearch(kSearchText);
     RunUntil([&] { return idle; }, limitMs);
     network.Stop();
@@ -339,11 +339,11 @@ struct ListedPanel {
             .search = {.appServer = {"127.0.0.1", network.AppServerPort(), 10000}, .timer = &timer}});
         panel->Initialize({});
         bool fetched = false;
-        QObject::connect(&panel->Engine(), &search::SearchEngine::serverListFetched, [&] { fetched = true; });
+        QObject::connect(&panel->EngineSignals(), &searchqt::EngineSignals::serverListFetched, [&] { fetched = true; });
         panel->Engine().StartSearch(kSearchText);
         ready = RunUntil([&] { return fetched; }) &&
                 static_cast<int>(panel->Engine().ServerList().size()) == count;
-        handler = std::make_unique<search::FindReplyHandler>(panel->Engine().Config(), panel->Model(),
+        handler = std::make_unique<search::FindReplyHandler>(panel->Engine().Config(), panel->Table(),
                                                               panel->Icons());
     }
     ~ListedPanel()
@@ -388,7 +388,7 @@ void BM_ReplyWithServerList(benchmark::State& state)
     double shortMs = 0;
     double longMs = 0;
     const auto timed = [&](ListedPanel& listed) {
-        listed.panel->Model().Clear();
+        listed.panel->Table().Clear();
         return bench::CpuMsOf([&] { listed.Handle(lines); });
     };
     bool longFirst = false;

@@ -6,7 +6,7 @@
 #include "bench/cputime.h"
 
 #include "search/compareresults.h"
-#include "search/resultmodel.h"
+#include "search/resulttable.h"
 #include "search/resultorder.h"
 
 #include <benchmark/benchmark.h>
@@ -76,14 +76,14 @@ std::pair<std::string, std::string> NickAndPath(Shape shape, std::mt19937& rando
     }
 }
 
-search::ResultModel& ShapedRows(Shape shape)
+search::ResultTable& ShapedRows(Shape shape)
 {
-    static std::unique_ptr<search::ResultModel> models[3];
-    std::unique_ptr<search::ResultModel>& model = models[shape];
+    static std::unique_ptr<search::ResultTable> models[3];
+    std::unique_ptr<search::ResultTable>& model = models[shape];
     if (model) {
         return *model;
     }
-    model = std::make_unique<search::ResultModel>();
+    model = std::make_unique<search::ResultTable>();
     std::mt19937 random(31 + shape);
     std::vector<search::ResultRow> rows;
     rows.reserve(kRows);
@@ -96,14 +96,14 @@ search::ResultModel& ShapedRows(Shape shape)
     }
     // Rows come folder by folder; a click finds them in another column's order.
     model->AppendRows(rows);
-    model->sort(search::SizeColumn, Qt::AscendingOrder);
+    model->Sort(search::SizeColumn, true);
     return *model;
 }
 
-std::vector<std::uint32_t> FloorOrder(const search::ResultModel& model, int column)
+std::vector<std::uint32_t> FloorOrder(const search::ResultTable& model, int column)
 {
-    std::vector<std::pair<std::string_view, std::uint32_t>> keyed(static_cast<std::size_t>(model.rowCount()));
-    for (int row = 0; row < model.rowCount(); ++row) {
+    std::vector<std::pair<std::string_view, std::uint32_t>> keyed(static_cast<std::size_t>(model.RowCount()));
+    for (int row = 0; row < model.RowCount(); ++row) {
         const search::SearchResult& record = *model.Row(row).record;
         keyed[static_cast<std::size_t>(row)] = {column == search::NickColumn ? record.nick() : record.path(),
                                                 static_cast<std::uint32_t>(row)};
@@ -119,10 +119,10 @@ std::vector<std::uint32_t> FloorOrder(const search::ResultModel& model, int colu
 // Args: shape, column.
 void BM_TextSort(benchmark::State& state)
 {
-    const search::ResultModel& model = ShapedRows(static_cast<Shape>(state.range(0)));
+    const search::ResultTable& model = ShapedRows(static_cast<Shape>(state.range(0)));
     const int column = static_cast<int>(state.range(1));
     std::vector<search::ResultRow> rows;
-    for (int row = 0; row < model.rowCount(); ++row) {
+    for (int row = 0; row < model.RowCount(); ++row) {
         rows.push_back(model.Row(row));
     }
     double ours = 0;

@@ -5,7 +5,8 @@
 #include "search/compareresults.h"
 #include "ui/imagelist.h"
 #include "ui/resultlistctrl.h"
-#include "search/resultmodel.h"
+#include "search/resulttable.h"
+#include "searchqt/resultmodel.h"
 
 #include <QApplication>
 #include <QImage>
@@ -22,7 +23,8 @@ using namespace velkan;
 namespace {
 
 struct Fixture {
-    search::ResultModel model;
+    search::ResultTable model;
+    searchqt::ResultModel view{model};
     ui::ImageList images;
     std::unique_ptr<ui::ResultListCtrl> list;
 };
@@ -60,7 +62,7 @@ Fixture& FilledList(int rows)
     icon.fill(Qt::darkCyan);
     fixture->images.Add(icon);
     fixture->list = std::make_unique<ui::ResultListCtrl>();
-    fixture->list->SetResultModel(&fixture->model);
+    fixture->list->SetResultModel(&fixture->view);
     fixture->list->SetSmallImages(&fixture->images);
     fixture->list->LoadSpeedImages(QStringLiteral(":/bitmaps/213.bmp"));
     fixture->list->resize(800, 600);
@@ -124,7 +126,7 @@ void BM_StdSortKeys(benchmark::State& state)
     fixture.list->SortByColumn(column == search::SizeColumn ? search::SpeedColumn : search::SizeColumn, true);
     std::vector<std::int64_t> sizes;
     std::vector<std::string_view> paths;
-    for (int row = 0; row < fixture.model.rowCount(); ++row) {
+    for (int row = 0; row < fixture.model.RowCount(); ++row) {
         sizes.push_back(fixture.model.Row(row).record->size);
         paths.push_back(fixture.model.Row(row).record->path());
     }

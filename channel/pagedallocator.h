@@ -1,8 +1,9 @@
 #pragma once
 
+#include "platform/pagemapping.h"
+
 #include <cstddef>
 #include <new>
-#include <sys/mman.h>
 
 namespace velkan::channel {
 
@@ -23,8 +24,8 @@ public:
         if (bytes < kMappedBytes) {
             return static_cast<T*>(::operator new(bytes));
         }
-        void* block = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (block == MAP_FAILED) {
+        void* block = platform::MapPages(bytes);
+        if (block == nullptr) {
             throw std::bad_alloc();
         }
         return static_cast<T*>(block);
@@ -36,7 +37,7 @@ public:
         if (bytes < kMappedBytes) {
             ::operator delete(block);
         } else {
-            ::munmap(block, bytes);
+            platform::UnmapPages(block, bytes);
         }
     }
 

@@ -1,6 +1,6 @@
 #include "search/addressbook.h"
 
-#include "search/ipv4address.h"
+#include "platform/ipv4address.h"
 
 #include <vector>
 
@@ -19,7 +19,7 @@ AddressBook::~AddressBook()
 
 std::optional<LookupAnswer> AddressBook::Find(const std::string& host, int& ticket, Waiter waiter)
 {
-    if (const std::optional<in_addr> dotted = DottedIPv4(host)) {
+    if (const std::optional<in_addr> dotted = platform::DottedIPv4(host)) {
         return LookupAnswer{.address = *dotted};
     }
     Name& name = m_names[host];

@@ -3,7 +3,7 @@
 #include "channel/appserverprotocol.h"
 #include "search/imageindexprovider.h"
 #include "channel/peerprotocol.h"
-#include "search/resultmodel.h"
+#include "search/resulttable.h"
 #include "search/resulttexts.h"
 
 #include <cstdint>
@@ -54,9 +54,9 @@ struct NoCounter {
 
 } // namespace
 
-FindReplyHandler::FindReplyHandler(const StartupConfig& config, ResultModel& model,
+FindReplyHandler::FindReplyHandler(const StartupConfig& config, ResultTable& table,
                                    ImageIndexProvider& images)
-    : m_filter(config), m_model(model), m_images(images)
+    : m_filter(config), m_table(table), m_images(images)
 {
 }
 
@@ -111,11 +111,11 @@ bool FindReplyHandler::HandleLine(std::string_view line, std::string_view nick,
         }
         const std::string_view folder = FolderOf(item.path);
         const bool newFolder = folder != progress.previousFolder;
-        if (!m_model.HasRoomFor(m_rows.size() + (newFolder ? 2 : 1))) {
+        if (!m_table.HasRoomFor(m_rows.size() + (newFolder ? 2 : 1))) {
             counter.NoRoom();
             return visited < maxItems;
         }
-        const SearchResult* record = m_model.AddRecord({
+        const SearchResult* record = m_table.AddRecord({
             .nick = nick,
             .path = item.path,
             .date = item.date,
@@ -139,7 +139,7 @@ bool FindReplyHandler::HandleLine(std::string_view line, std::string_view nick,
     });
     progress.done = walked || restDropped;
     foundCount += static_cast<int>(m_rows.size());
-    m_model.AppendRows(m_rows);
+    m_table.AppendRows(m_rows);
     return true;
 }
 

@@ -15,7 +15,7 @@ struct ServerEntry;
 namespace velkan::search {
 
 class ImageIndexProvider;
-class ResultModel;
+class ResultTable;
 struct StartupConfig;
 
 // Where the handling of one reply line stands between its parts.
@@ -31,7 +31,7 @@ struct ReplyProgress {
 // run of files from one folder, and the list's row limit.
 class FindReplyHandler {
 public:
-    FindReplyHandler(const StartupConfig& config, ResultModel& model, ImageIndexProvider& images);
+    FindReplyHandler(const StartupConfig& config, ResultTable& table, ImageIndexProvider& images);
 
     // Appends the line's rows in one batch and adds them to foundCount, and counts what became
     // of its items (LastLine). Returns false, changing nothing, when the line is not a find
@@ -39,7 +39,7 @@ public:
     bool Handle(std::string_view line, std::string_view nick, const channel::ServerEntry* server,
                 int& foundCount);
     // Handles the line's next items, at most maxItems of them, from where progress stands, as
-    // Handle would: parts handled one after another list exactly what Handle lists. The model
+    // Handle would: parts handled one after another list exactly what Handle lists. The table
     // must not be cleared between the parts of a line.
     bool HandlePart(std::string_view line, std::string_view nick, const channel::ServerEntry* server,
                     int& foundCount, ReplyProgress& progress, std::size_t maxItems);
@@ -59,7 +59,7 @@ private:
                     int& foundCount, ReplyProgress& progress, std::size_t maxItems, Counter counter);
 
     ItemFilter m_filter;
-    ResultModel& m_model;
+    ResultTable& m_table;
     ImageIndexProvider& m_images;
     std::vector<ResultRow> m_rows; // one line's rows; kept to spare an allocation per line
     ReplyTally m_lastLine;

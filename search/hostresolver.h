@@ -1,6 +1,6 @@
 #pragma once
 
-#include <netinet/in.h>
+#include "platform/ipv4address.h"
 
 #include <functional>
 #include <memory>

@@ -1,6 +1,6 @@
 #include "search/outcomerecorder.h"
 
-#include "search/ipv4address.h"
+#include "platform/ipv4address.h"
 #include "search/peerconnection.h"
 
 namespace velkan::search {
@@ -34,7 +34,7 @@ int OutcomeRecorder::Open(const channel::ServerEntry& server)
 void OutcomeRecorder::TakeFigures(ServerOutcome& outcome, const PeerConnection& connection)
 {
     if (connection.Address()) {
-        outcome.address = AddressText(*connection.Address());
+        outcome.address = platform::AddressText(*connection.Address());
     }
     outcome.bytesSent = static_cast<std::uint32_t>(connection.BytesSent());
     outcome.bytesReceived = static_cast<std::uint32_t>(connection.BytesReceived());

@@ -1,6 +1,6 @@
 #include "search/peerconnection.h"
 
-#include "search/ipv4address.h"
+#include "platform/ipv4address.h"
 #include "channel/sendline.h"
 
 #include "platform/socketcalls.h"
@@ -101,7 +101,7 @@ bool PeerConnection::Connect(const LookupAnswer& answer)
     }
     m_address = answer.address;
     m_connectAt = Clock::now();
-    const sockaddr_in target = MakeAddress(answer.address, m_port);
+    const sockaddr_in target = platform::MakeAddress(answer.address, m_port);
     if (const int error = platform::StartConnect(m_socket, target);
         error != 0 && !platform::IsConnectInProgress(error)) {
         m_error = error;

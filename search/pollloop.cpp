@@ -1,11 +1,7 @@
 #include "search/pollloop.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <climits>
-#include <fcntl.h>
-#include <poll.h>
-#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -67,20 +63,9 @@ private:
     const std::uint64_t m_id;
 };
 
-PollLoop::PollLoop()
-{
-    int ends[2] = {-1, -1};
-    if (::pipe2(ends, O_NONBLOCK | O_CLOEXEC) == 0) {
-        m_wakeRead = ends[0];
-        m_wakeWrite = ends[1];
-    }
-}
+PollLoop::PollLoop() = default;
 
-PollLoop::~PollLoop()
-{
-    ::close(m_wakeRead);
-    ::close(m_wakeWrite);
-}
+PollLoop::~PollLoop() = default;
 
 std::unique_ptr<SocketWatch> PollLoop::MakeSocketWatch(SocketWatch::Kind kind, std::function<void()> onReady)
 {
@@ -132,16 +117,7 @@ void PollLoop::RunOnce(std::chrono::milliseconds maxWait)
 
 void PollLoop::Wake()
 {
-    // A full pipe already wakes the loop: the byte that did not fit is not needed.
-    const char byte = 0;
-    [[maybe_unused]] const ssize_t written = ::write(m_wakeWrite, &byte, 1);
-}
-
-void PollLoop::DrainWake()
-{
-    char bytes[64];
-    while (::read(m_wakeRead, bytes, sizeof bytes) > 0) {
-    }
+    m_wake.Raise();
 }
 
 int PollLoop::PollTimeoutMs(std::chrono::milliseconds maxWait)
@@ -166,29 +142,33 @@ int PollLoop::PollTimeoutMs(std::chrono::milliseconds maxWait)
 
 void PollLoop::CallReadySockets(std::chrono::milliseconds wait)
 {
-    std::vector<pollfd> polled{{.fd = m_wakeRead, .events = POLLIN, .revents = 0}};
-    std::vector<std::uint64_t> ids{0};
+    using SocketWait = platform::WakeSignal::SocketWait;
+    std::vector<SocketWait> sockets;
+    std::vector<std::uint64_t> ids;
     for (const auto& [id, watch] : m_watches) {
         if (watch->socket != platform::kNoSocket) {
-            const short events = watch->kind == SocketWatch::Kind::Read ? POLLIN : POLLOUT;
-            polled.push_back({.fd = watch->socket, .events = events, .revents = 0});
+            const auto direction = watch->kind == SocketWatch::Kind::Read ? platform::WakeSignal::Direction::Read
+                                                                          : platform::WakeSignal::Direction::Write;
+            sockets.push_back({.socket = watch->socket, .direction = direction});
             ids.push_back(id);
         }
     }
-    if (::poll(polled.data(), polled.size(), static_cast<int>(wait.count())) <= 0) {
+    const platform::WakeSignal::Wait waited = m_wake.WaitFor(sockets, static_cast<int>(wait.count()));
+    if (waited == platform::WakeSignal::Wait::TimedOut || waited == platform::WakeSignal::Wait::Failed) {
         return;
     }
-    if (polled[0].revents != 0) {
-        DrainWake();
+    if (waited == platform::WakeSignal::Wait::Woken) {
+        m_wake.Lower();
     }
-    for (std::size_t i = 1; i < polled.size(); ++i) {
+    for (std::size_t i = 0; i < sockets.size(); ++i) {
         const auto found = m_watches.find(ids[i]);
-        if (polled[i].revents == 0 || found == m_watches.end() || found->second->socket != polled[i].fd) {
+        if (sockets[i].found == SocketWait::Found::NotReady || found == m_watches.end() ||
+            found->second->socket != sockets[i].socket) {
             continue; // not ready, or changed by an earlier call back of this pass
         }
         // Held, so that a call back may destroy its own watch.
         const std::shared_ptr<WatchState> watch = found->second;
-        if ((polled[i].revents & POLLNVAL) != 0) {
+        if (sockets[i].found == SocketWait::Found::NoSocket) {
             watch->socket = platform::kNoSocket; // a closed descriptor would wake every pass
             continue;
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/wakesignal.h"
 #include "search/eventloop.h"
 
 #include <chrono>
@@ -59,7 +60,6 @@ private:
     };
 
     void Wake();
-    void DrainWake();
     [[nodiscard]] int PollTimeoutMs(std::chrono::milliseconds maxWait);
     void CallReadySockets(std::chrono::milliseconds wait);
     void CallDueTimers();
@@ -67,8 +67,7 @@ private:
     [[nodiscard]] bool RunOneTurn(std::deque<Turn>& queue);
     void DropTurnsOf(std::uint64_t poster);
 
-    int m_wakeRead = -1;
-    int m_wakeWrite = -1;
+    const platform::WakeSignal m_wake; // raised by a turn posted or a quit
     std::uint64_t m_nextId = 1;
     std::map<std::uint64_t, std::shared_ptr<WatchState>> m_watches;
     std::map<std::uint64_t, std::shared_ptr<TimerState>> m_timers;

@@ -7,13 +7,14 @@
 #include "search/descriptorbudget.h"
 #include "search/imageindexprovider.h"
 #include "channel/peerprotocol.h"
-#include "search/resultmodel.h"
+#include "search/resulttable.h"
 #include "search/resulttexts.h"
 #include "search/searchview.h"
 #include "channel/sendline.h"
 #include "search/ticksource.h"
 #include "channel/wirekey.h"
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -28,9 +29,9 @@ std::string FoundText(int count)
 
 } // namespace
 
-SearchEngine::SearchEngine(SearchView& view, ResultModel& model, ImageIndexProvider& images,
-                           SearchSeams seams, QObject* parent)
-    : QObject(parent), m_view(view), m_model(model), m_images(images), m_loop(std::move(seams.loop)),
+SearchEngine::SearchEngine(SearchView& view, ResultTable& table, ImageIndexProvider& images,
+                           SearchSeams seams)
+    : m_view(view), m_table(table), m_images(images), m_loop(std::move(seams.loop)),
       m_poster(m_loop->MakePoster()), m_appServer(std::move(seams.appServer)),
       m_ownTicks(seams.ticks ? nullptr : std::make_unique<SteadyTickSource>()),
       m_ticks(seams.ticks ? seams.ticks : m_ownTicks.get()),
@@ -43,7 +44,7 @@ SearchEngine::SearchEngine(SearchView& view, ResultModel& model, ImageIndexProvi
                    : std::make_shared<InputBudget>(m_limits.inputBudgetBytes)),
       m_connectionBudget(std::move(seams.connectionBudget)), m_addresses(*m_loop, *m_resolver),
       m_progressText("0%"),
-      m_foundText(FoundText(0)), m_replies(m_config, m_model, m_images), m_outcomes(std::move(seams.log)),
+      m_foundText(FoundText(0)), m_replies(m_config, m_table, m_images), m_outcomes(std::move(seams.log)),
       m_random(std::random_device{}())
 {
     [[maybe_unused]] const bool keyed = m_cipher.Initialize(channel::kWireKey);
@@ -70,7 +71,7 @@ SearchEngine::~SearchEngine()
     m_timer->Stop();
     m_timer->SetCallback([] {});
     // The panel is going: its hosts hear of no more outcomes.
-    blockSignals(true);
+    m_listeners.clear();
     DiscardPendingReplies();
     ClosePeers();
     m_worker.reset(); // wakes the fetch and waits for it
@@ -112,7 +113,7 @@ void SearchEngine::StartSearch(std::string_view text)
     DiscardPendingReplies();
     ClosePeers();
     m_outcomes.Begin();
-    m_model.Clear();
+    m_table.Clear();
     m_searchText = std::move(prepared);
 
     // A fetch under way ends in OnListDone, which fans out with the newest search text.
@@ -140,14 +141,47 @@ void SearchEngine::StartSearch(std::string_view text)
         });
 }
 
+void SearchEngine::AddListener(SearchListener& listener)
+{
+    m_listeners.push_back(&listener);
+}
+
+void SearchEngine::RemoveListener(SearchListener& listener)
+{
+    const auto found = std::find(m_listeners.begin(), m_listeners.end(), &listener);
+    if (found == m_listeners.end()) {
+        return;
+    }
+    if (m_telling > 0) {
+        *found = nullptr;
+    } else {
+        m_listeners.erase(found);
+    }
+}
+
+template <typename Call>
+void SearchEngine::Tell(const Call& call)
+{
+    ++m_telling;
+    // By index: a listener told may add another, which is told too.
+    for (std::size_t i = 0; i < m_listeners.size(); ++i) {
+        if (SearchListener* listener = m_listeners[i]) {
+            call(*listener);
+        }
+    }
+    if (--m_telling == 0) {
+        std::erase(m_listeners, nullptr);
+    }
+}
+
 void SearchEngine::OnListDone(ServerListFetch::Result result)
 {
     m_worker.reset();
     m_outcomes.FetchEnded(result.ok, result.end, result.figures);
-    emit fetchSettled();
-    emit serverListFetched(result.ok);
+    Tell([](SearchListener& listener) { listener.FetchSettled(); });
+    Tell([&](SearchListener& listener) { listener.ServerListFetched(result.ok); });
     if (!result.ok) {
-        emit searchIdle();
+        Tell([](SearchListener& listener) { listener.SearchIdle(); });
         return;
     }
     m_serverList = std::move(result.servers);
@@ -261,7 +295,8 @@ void SearchEngine::Settle(PeerSlot& peer, ConnectionEnd why, std::chrono::steady
         return;
     }
     const int index = std::exchange(peer.outcome, -1);
-    emit outcomeSettled(m_outcomes.Settle(index, why, *peer.connection, closedAt));
+    const ServerOutcome& outcome = m_outcomes.Settle(index, why, *peer.connection, closedAt);
+    Tell([&](SearchListener& listener) { listener.OutcomeSettled(outcome); });
 }
 
 void SearchEngine::ClosePeers()
@@ -315,7 +350,7 @@ int SearchEngine::OpenPeerConnections() const
 void SearchEngine::CheckIdle()
 {
     if (!m_worker && !m_timer->IsActive() && OpenPeerConnections() == 0 && m_pending.empty()) {
-        emit searchIdle();
+        Tell([](SearchListener& listener) { listener.SearchIdle(); });
     }
 }
 
@@ -438,11 +473,11 @@ void SearchEngine::DiscardPendingReplies()
 void SearchEngine::ConnectToSelected()
 {
     const int row = m_view.SelectedRow();
-    if (row < 0 || row >= m_model.rowCount()) {
+    if (row < 0 || row >= m_table.RowCount()) {
         m_view.ShowMessage("파일을 선택하세요");
         return;
     }
-    const SearchResult& record = *m_model.Row(row).record;
+    const SearchResult& record = *m_table.Row(row).record;
     const std::string_view path = record.path();
     const std::optional<std::string_view> cut = ConnectFolder(path);
     const std::string folder = cut ? channel::Base64Codec::Encode(*cut) : std::string(path);
@@ -452,10 +487,10 @@ void SearchEngine::ConnectToSelected()
 void SearchEngine::OnResultClick()
 {
     const int row = m_view.SelectedRow();
-    if (row < 0 || row >= m_model.rowCount()) {
+    if (row < 0 || row >= m_table.RowCount()) {
         return;
     }
-    const bool starred = m_model.Row(row).record->nick().starts_with('*');
+    const bool starred = m_table.Row(row).record->nick().starts_with('*');
     m_view.SetButtonEnabled(PanelButton::Download, !starred);
     m_view.SetButtonEnabled(PanelButton::Connect, !starred);
     if (!starred && IsOperator()) {
@@ -465,10 +500,10 @@ void SearchEngine::OnResultClick()
 
 std::unique_ptr<ServerInfoQuery> SearchEngine::QueryServerInfo(int row)
 {
-    if (row < 0 || row >= m_model.rowCount()) {
+    if (row < 0 || row >= m_table.RowCount()) {
         return nullptr;
     }
-    const channel::ServerEntry* entry = FindServerEntry(m_model.Row(row).record->nick());
+    const channel::ServerEntry* entry = FindServerEntry(m_table.Row(row).record->nick());
     if (entry == nullptr) {
         return nullptr;
     }

@@ -12,10 +12,9 @@
 #include "search/peerconnection.h"
 #include "search/serverindex.h"
 #include "search/serverinfoquery.h"
+#include "search/searchlistener.h"
 #include "search/serverlistfetch.h"
 #include "search/startupconfig.h"
-
-#include <QObject>
 
 #include <array>
 #include <chrono>
@@ -29,11 +28,11 @@
 namespace velkan::search {
 
 class ImageIndexProvider;
-class ResultModel;
+class ResultTable;
 class SearchView;
 class TickSource;
 
-// What the engine is given from outside; only the loop, the view, the model and the images are
+// What the engine is given from outside; only the loop, the view, the table and the images are
 // required. searchqt::FillQtDefaults gives what Qt hosts use.
 struct SearchSeams {
     std::shared_ptr<EventLoop> loop; // the loop of the panel's thread
@@ -51,10 +50,8 @@ struct SearchSeams {
 
 // The search panel's state and everything a search does: start-up configuration, the server
 // list fetch, the fan-out to sharing servers and the handling of their replies. It lives on
-// the panel's thread and reaches the screen only through SearchView and ResultModel.
-class SearchEngine : public QObject {
-    Q_OBJECT
-
+// the panel's thread and reaches the screen only through SearchView and ResultTable.
+class SearchEngine {
 public:
     static constexpr int kPeerSlots = 500;
     static constexpr int kFanOutIntervalMs = 30;
@@ -63,11 +60,17 @@ public:
     // thousand items goes in over ten turns, none of which holds the loop for long.
     static constexpr std::size_t kItemsPerTurn = 1000;
 
-    SearchEngine(SearchView& view, ResultModel& model, ImageIndexProvider& images,
-                 SearchSeams seams = {}, QObject* parent = nullptr);
+    SearchEngine(SearchView& view, ResultTable& table, ImageIndexProvider& images,
+                 SearchSeams seams = {});
     // Closes every connection, abandons every host lookup and waits for a running fetch, which
     // is woken at once.
-    ~SearchEngine() override;
+    ~SearchEngine();
+    SearchEngine(const SearchEngine&) = delete;
+    SearchEngine& operator=(const SearchEngine&) = delete;
+
+    // A listener is told from now until it is removed; it may be removed while it is told.
+    void AddListener(SearchListener& listener);
+    void RemoveListener(SearchListener& listener);
 
     // The start-up configuration from the control's properties; starts the stored search.
     void Configure(const StartupProperties& properties);
@@ -80,7 +83,7 @@ public:
     void ConnectToSelected();
     // A mouse click in the results list: the buttons follow the clicked row.
     void OnResultClick();
-    // Asks the server of the model's row for its statistics: the query, started, hands back
+    // Asks the server of the table's row for its statistics: the query, started, hands back
     // the figures or why none came. Empty (no-such-row) when the row or its server is not
     // there. The caller owns the query; letting it go ends the conversation.
     [[nodiscard]] std::unique_ptr<ServerInfoQuery> QueryServerInfo(int row);
@@ -118,18 +121,6 @@ public:
 
     // The engine's side of the fan-out tick, public so that a hand-driven timer can reach it.
     void OnTimer();
-
-signals:
-    // A fetch ended; ok is false when it failed. For hosts that wait for a search to finish.
-    void serverListFetched(bool ok);
-    // Nothing is left to wait for: the fetch failed, the list is used up and its last
-    // connection closed, or the user stopped a search that was not fetching; and every reply
-    // received is listed.
-    void searchIdle();
-    // The outcome of one server the search contacted was settled.
-    void outcomeSettled(const velkan::search::ServerOutcome& outcome);
-    // A fetch of the server list ended, well or not; Fetch() tells how.
-    void fetchSettled();
 
 private:
     struct PeerSlot {
@@ -173,11 +164,13 @@ private:
     void DiscardPendingReplies();
     void PushTexts();
     void CheckIdle();
+    template <typename Call>
+    void Tell(const Call& call);
     [[nodiscard]] std::int32_t NextRequestNumber();
     [[nodiscard]] bool IsOperator() const;
 
     SearchView& m_view;
-    ResultModel& m_model;
+    ResultTable& m_table;
     ImageIndexProvider& m_images;
     const std::shared_ptr<EventLoop> m_loop;
     // Before everything that may post to it: the fetch's thread and the listing turns.
@@ -217,6 +210,9 @@ private:
     bool m_turnPosted = false;
     OutcomeRecorder m_outcomes;
     std::minstd_rand m_random;
+    // A listener removed while they are told leaves a gap, closed once the telling is over.
+    std::vector<SearchListener*> m_listeners;
+    int m_telling = 0;
 };
 
 } // namespace velkan::search

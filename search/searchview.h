@@ -8,7 +8,7 @@ namespace velkan::search {
 enum class PanelButton { Download = 1, Stop = 2, Connect = 3, ServerInfo = 4 };
 
 // What the search engine asks of the panel's window. The rows themselves travel through the
-// ResultModel; everything else the engine shows or asks for passes here. Texts for the screen are
+// ResultTable; everything else the engine shows or asks for passes here. Texts for the screen are
 // UTF-8.
 class SearchView {
 public:

@@ -48,15 +48,14 @@ ServerInfoFailure ServerInfoFailureOf(ConnectionEnd why, bool heardSomething)
 }
 
 ServerInfoQuery::ServerInfoQuery(channel::BlowFish& cipher, std::string host, int port,
-                                 ServerInfoQuerySettings settings, QObject* parent)
-    : ServerInfoQuery(cipher, channel::ServerEntry{.host = std::move(host), .port = port}, std::move(settings),
-                      parent)
+                                 ServerInfoQuerySettings settings)
+    : ServerInfoQuery(cipher, channel::ServerEntry{.host = std::move(host), .port = port}, std::move(settings))
 {
 }
 
 ServerInfoQuery::ServerInfoQuery(channel::BlowFish& cipher, channel::ServerEntry server,
-                                 ServerInfoQuerySettings settings, QObject* parent)
-    : QObject(parent), m_cipher(cipher), m_server(std::move(server)), m_loop(std::move(settings.loop)),
+                                 ServerInfoQuerySettings settings)
+    : m_cipher(cipher), m_server(std::move(server)), m_loop(std::move(settings.loop)),
       m_connectTimer(m_loop->MakeTimer()),
       m_addresses(*m_loop, settings.resolver ? *settings.resolver : m_systemResolver),
       m_connection(
@@ -100,7 +99,9 @@ void ServerInfoQuery::End(ConnectionEnd why)
     if (!m_answered) {
         m_failure = ServerInfoFailureOf(why, m_connection.BytesReceived() > 0);
     }
-    emit ended(why);
+    if (m_handlers.ended) {
+        m_handlers.ended(why);
+    }
 }
 
 void ServerInfoQuery::OnLine(const std::string& line)
@@ -110,7 +111,10 @@ void ServerInfoQuery::OnLine(const std::string& line)
         return;
     }
     m_answered = true;
-    emit answered({
+    if (!m_handlers.answered) {
+        return;
+    }
+    m_handlers.answered({
         .download = cp949::ToUtf8(info->download),
         .upload = cp949::ToUtf8(info->upload),
         .count = decimal::GroupDigits(info->fileCount),

@@ -5,13 +5,13 @@
 #include "search/eventloop.h"
 #include "search/peerconnection.h"
 
-#include <QObject>
-
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace velkan::channel {
 class BlowFish;
@@ -53,21 +53,30 @@ struct ServerInfoQuerySettings {
     std::chrono::milliseconds lookupTimeout = ConnectionLimits{}.hostLookup;
 };
 
+// What a query tells its window, on the loop's thread. Either may be empty.
+struct ServerInfoHandlers {
+    std::function<void(const ServerInfoTexts& texts)> answered;
+    // The conversation is over: the connect failed or the connection ended, answered or not.
+    std::function<void(ConnectionEnd why)> ended;
+};
+
 // The server-information conversation with one sharing server: it connects 100 ms after
 // Start (once its window is on screen), sends the request, and reports every valid answer as
 // figures; once it has ended without one, Failure() says why. Only the connect has a time-out;
 // a server that accepts may take as long as the user waits.
-class ServerInfoQuery : public QObject {
-    Q_OBJECT
-
+class ServerInfoQuery {
 public:
     static constexpr int kConnectDelayMs = 100;
 
     ServerInfoQuery(channel::BlowFish& cipher, channel::ServerEntry server,
-                    ServerInfoQuerySettings settings = {}, QObject* parent = nullptr);
+                    ServerInfoQuerySettings settings = {});
     ServerInfoQuery(channel::BlowFish& cipher, std::string host, int port,
-                    ServerInfoQuerySettings settings = {}, QObject* parent = nullptr);
+                    ServerInfoQuerySettings settings = {});
+    ServerInfoQuery(const ServerInfoQuery&) = delete;
+    ServerInfoQuery& operator=(const ServerInfoQuery&) = delete;
 
+    // Before Start.
+    void SetHandlers(ServerInfoHandlers handlers) { m_handlers = std::move(handlers); }
     void Start();
     [[nodiscard]] bool IsConnected() const { return m_connection.IsOpen(); }
     // The server asked; its nickname is empty when it was given by address alone.
@@ -76,11 +85,6 @@ public:
     // answer came.
     [[nodiscard]] std::optional<ServerInfoFailure> Failure() const { return m_failure; }
 
-signals:
-    void answered(const velkan::search::ServerInfoTexts& texts);
-    // The conversation is over: the connect failed or the connection ended, answered or not.
-    void ended(velkan::search::ConnectionEnd why);
-
 private:
     void Connect();
     void OnLine(const std::string& line);
@@ -88,6 +92,7 @@ private:
 
     channel::BlowFish& m_cipher;
     channel::ServerEntry m_server;
+    ServerInfoHandlers m_handlers;
     bool m_answered = false;
     std::optional<ServerInfoFailure> m_failure;
     // Shared, as the window that shows the answer may outlive its panel.
@@ -102,6 +107,3 @@ private:
 std::string ServerInfoTitle(std::string_view nick);
 
 } // namespace velkan::search
-
-Q_DECLARE_METATYPE(velkan::search::ServerInfoTexts)
-Q_DECLARE_METATYPE(velkan::search::ConnectionEnd)

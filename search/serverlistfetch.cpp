@@ -1,6 +1,6 @@
 #include "search/serverlistfetch.h"
 
-#include "search/ipv4address.h"
+#include "platform/ipv4address.h"
 #include "channel/linereceiver.h"
 #include "search/peerconnection.h"
 #include "channel/sendline.h"
@@ -94,7 +94,7 @@ std::variant<std::string, ConnectionEnd> ServerListFetch::Converse(platform::Soc
 
 std::variant<in_addr, ConnectionEnd> ServerListFetch::Address(int& error)
 {
-    if (const std::optional<in_addr> dotted = DottedIPv4(m_endpoint.host)) {
+    if (const std::optional<in_addr> dotted = platform::DottedIPv4(m_endpoint.host)) {
         return *dotted;
     }
     if (!m_answered.IsValid()) {
@@ -133,7 +133,7 @@ std::optional<ConnectionEnd> ServerListFetch::Connect(platform::SocketHandle soc
     if (const ConnectionEnd* failed = std::get_if<ConnectionEnd>(&address)) {
         return *failed;
     }
-    const sockaddr_in target = MakeAddress(std::get<in_addr>(address), m_endpoint.port);
+    const sockaddr_in target = platform::MakeAddress(std::get<in_addr>(address), m_endpoint.port);
     const int started = platform::StartConnect(socket, target);
     if (started == 0) {
         return std::nullopt;

@@ -2,7 +2,7 @@
 
 #include "search/compareresults.h"
 #include "ui/imagelist.h"
-#include "search/resultmodel.h"
+#include "searchqt/resultmodel.h"
 
 #include <QAbstractItemView>
 #include <QHelpEvent>
@@ -11,7 +11,7 @@
 
 namespace velkan::ui {
 
-using search::ResultModel;
+using searchqt::ResultModel;
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "ui/panelmetrics.h"
 #include "ui/picturepair.h"
 #include "ui/resultcelldelegate.h"
-#include "search/resultmodel.h"
+#include "searchqt/resultmodel.h"
 #include "ui/sortheader.h"
 
 #include <QImage>
@@ -65,7 +65,7 @@ void ResultListCtrl::changeEvent(QEvent* event)
     }
 }
 
-void ResultListCtrl::SetResultModel(search::ResultModel* model)
+void ResultListCtrl::SetResultModel(searchqt::ResultModel* model)
 {
     m_model = model;
     setModel(model);

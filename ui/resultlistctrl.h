@@ -6,7 +6,7 @@
 
 #include <vector>
 
-namespace velkan::search {
+namespace velkan::searchqt {
 class ResultModel;
 }
 
@@ -30,7 +30,7 @@ public:
 
     explicit ResultListCtrl(QWidget* parent = nullptr);
 
-    void SetResultModel(search::ResultModel* model);
+    void SetResultModel(searchqt::ResultModel* model);
     void SetSmallImages(const ImageList* images);
     // Loads the six gauge pictures from a strip of 33 x 12 pictures, and their twice-size forms
     // from the strip's "@2x" file when there is one; false leaves the speed column blank.
@@ -65,7 +65,7 @@ private:
     void OnColumnClicked(int column);
     void ApplyFont();
 
-    search::ResultModel* m_model = nullptr;
+    searchqt::ResultModel* m_model = nullptr;
     SortHeader* m_header;
     ResultCellDelegate* m_delegate;
     int m_sortColumn = -1;

@@ -113,7 +113,8 @@ SearchPanel::SearchPanel(PanelSeams seams, QWidget* parent)
     m_identityLabel = MakeLabel(this, QStringLiteral("VELKAN"), units.Rect(274, 18, 87, 10), &kIdentityColour);
     resize(TemplateSize());
 
-    m_engine = std::make_unique<search::SearchEngine>(*this, m_model, m_iconCache, m_seams.search);
+    m_engine = std::make_unique<search::SearchEngine>(*this, m_table, m_iconCache, m_seams.search);
+    m_engineSignals = std::make_unique<searchqt::EngineSignals>(*m_engine);
     SetUpButtons();
     SetUpList();
     SetUpKeyboard();
@@ -123,6 +124,7 @@ SearchPanel::SearchPanel(PanelSeams seams, QWidget* parent)
 SearchPanel::~SearchPanel()
 {
     // The engine closes its connections and waits for its fetch before the widgets go.
+    m_engineSignals.reset();
     m_engine.reset();
 }
 

@@ -2,10 +2,12 @@
 
 #include "ui/iconcache.h"
 #include "ui/imagelist.h"
-#include "search/resultmodel.h"
+#include "search/resulttable.h"
 #include "search/searchengine.h"
 #include "search/searchview.h"
 #include "search/startupconfig.h"
+#include "searchqt/enginesignals.h"
+#include "searchqt/resultmodel.h"
 
 #include <QByteArray>
 #include <QWidget>
@@ -49,7 +51,11 @@ public:
     [[nodiscard]] QSize TemplateSize() const;
 
     [[nodiscard]] search::SearchEngine& Engine() { return *m_engine; }
-    [[nodiscard]] search::ResultModel& Model() { return m_model; }
+    // The engine's news as Qt signals.
+    [[nodiscard]] searchqt::EngineSignals& EngineSignals() { return *m_engineSignals; }
+    [[nodiscard]] search::ResultTable& Table() { return m_table; }
+    // The table as the results list reads it.
+    [[nodiscard]] searchqt::ResultModel& Model() { return m_model; }
     [[nodiscard]] IconCache& Icons() { return m_iconCache; }
     [[nodiscard]] ResultListCtrl& ResultList() const { return *m_list; }
     [[nodiscard]] BitmapButton& Button(search::PanelButton button) const;
@@ -90,7 +96,8 @@ private:
     void Layout(int width, int height);
 
     PanelSeams m_seams;
-    search::ResultModel m_model;
+    search::ResultTable m_table;
+    searchqt::ResultModel m_model{m_table};
     ImageList m_folderPictures;
     IconCache m_iconCache;
     ResultListCtrl* m_list = nullptr;
@@ -100,6 +107,7 @@ private:
     QLabel* m_identityLabel = nullptr;
     std::map<search::PanelButton, BitmapButton*> m_buttons;
     std::unique_ptr<search::SearchEngine> m_engine;
+    std::unique_ptr<searchqt::EngineSignals> m_engineSignals; // goes before the engine
 };
 
 } // namespace velkan::ui

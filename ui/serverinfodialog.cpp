@@ -69,8 +69,10 @@ ServerInfoDialog::ServerInfoDialog(std::unique_ptr<search::ServerInfoQuery> quer
     m_ok->SetTooltipText(QStringLiteral("확인"), true);
     connect(m_ok, &QAbstractButton::clicked, this, &QDialog::accept);
 
-    connect(m_query.get(), &search::ServerInfoQuery::answered, this, &ServerInfoDialog::Show);
-    connect(m_query.get(), &search::ServerInfoQuery::ended, this, &ServerInfoDialog::queryEnded);
+    m_query->SetHandlers({
+        .answered = [this](const search::ServerInfoTexts& texts) { Show(texts); },
+        .ended = [this](search::ConnectionEnd) { emit queryEnded(); },
+    });
 }
 
 void ServerInfoDialog::keyPressEvent(QKeyEvent* event)

@@ -38,6 +38,7 @@ public:
     [[nodiscard]] QString SharedCountText() const;
     [[nodiscard]] QString SharedSizeText() const;
     [[nodiscard]] BitmapButton& OkButton() const { return *m_ok; }
+    [[nodiscard]] const search::ServerInfoQuery& Query() const { return *m_query; }
 
 signals:
     void valuesShown();

@@ -40,12 +40,12 @@ QString PictureExtension(std::string_view name)
 
 } // namespace
 
-QJsonObject RowJson(const search::ResultModel& model, int row)
+QJsonObject RowJson(const search::ResultTable& table, int row)
 {
-    const search::ResultRow& line = model.Row(row);
+    const search::ResultRow& line = table.Row(row);
     QJsonArray cells;
     for (int column = 0; column < search::SpeedColumn; ++column) {
-        cells.append(Utf8Text(model.CellText(row, column)));
+        cells.append(Utf8Text(table.CellText(row, column)));
     }
     QJsonObject json{{QStringLiteral("cells"), cells},
                      {QStringLiteral("speed"), search::SpeedLevel(line.record->speed)}};
@@ -57,12 +57,12 @@ QJsonObject RowJson(const search::ResultModel& model, int row)
     return json;
 }
 
-QJsonArray WindowJson(const search::ResultModel& model, int first, int count)
+QJsonArray WindowJson(const search::ResultTable& table, int first, int count)
 {
     QJsonArray rows;
-    const int end = std::min(model.rowCount(), first + count);
+    const int end = std::min(table.RowCount(), first + count);
     for (int row = first; row < end; ++row) {
-        rows.append(RowJson(model, row));
+        rows.append(RowJson(table, row));
     }
     return rows;
 }

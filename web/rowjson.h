@@ -1,6 +1,6 @@
 #pragma once
 
-#include "search/resultmodel.h"
+#include "search/resulttable.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -14,9 +14,9 @@ namespace velkan::web {
 [[nodiscard]] QString Utf8Text(std::string_view cp949);
 
 // A row of the list as the page draws it: its texts, speed level and picture.
-[[nodiscard]] QJsonObject RowJson(const search::ResultModel& model, int row);
+[[nodiscard]] QJsonObject RowJson(const search::ResultTable& table, int row);
 
 // The rows of the window [first, first + count) that the list holds.
-[[nodiscard]] QJsonArray WindowJson(const search::ResultModel& model, int first, int count);
+[[nodiscard]] QJsonArray WindowJson(const search::ResultTable& table, int first, int count);
 
 } // namespace velkan::web

@@ -89,6 +89,7 @@ WebSession::WebSession(PageConnection* connection, search::SearchSeams seams, Se
 WebSession::~WebSession()
 {
     m_serverInfo.reset();
+    m_engineSignals.reset();
     m_engine.reset();
     if (m_connection) {
         m_connection->disconnect(this);
@@ -103,6 +104,7 @@ void WebSession::End()
     m_sortTimer.stop();
     m_activationTimer.stop();
     m_serverInfo.reset();
+    m_engineSignals.reset();
     m_engine.reset();
     emit finished();
 }
@@ -124,8 +126,9 @@ void WebSession::Handle(const ActivateMessage& message)
         return;
     }
     m_activationTimer.stop();
-    m_engine = std::make_unique<search::SearchEngine>(static_cast<search::SearchView&>(*this), m_model, m_images, m_seams);
-    connect(m_engine.get(), &search::SearchEngine::searchIdle, this, [this] {
+    m_engine = std::make_unique<search::SearchEngine>(static_cast<search::SearchView&>(*this), m_table, m_images, m_seams);
+    m_engineSignals = std::make_unique<searchqt::EngineSignals>(*m_engine);
+    connect(m_engineSignals.get(), &searchqt::EngineSignals::searchIdle, this, [this] {
         Push();
         Send({{QStringLiteral("type"), QStringLiteral("searchidle")}});
     });
@@ -175,7 +178,7 @@ void WebSession::RunWaitingSort()
     if (!m_waitingSort) {
         return;
     }
-    const bool large = m_model.rowCount() > m_pacing.largeSortRows;
+    const bool large = m_table.RowCount() > m_pacing.largeSortRows;
     if (large && m_sinceLargeSort.isValid() && m_sinceLargeSort.elapsed() < m_pacing.largeSortIntervalMs) {
         m_sortTimer.start(static_cast<int>(m_pacing.largeSortIntervalMs - m_sinceLargeSort.elapsed()));
         return;
@@ -193,14 +196,14 @@ void WebSession::RunWaitingSort()
 
 void WebSession::Handle(const RowMessage& message)
 {
-    if (message.generation != m_generation) {
+    if (message.generation != m_table.OrderGeneration()) {
         SendError(QStringLiteral("stale-generation"),
                   QStringLiteral("the rows were reordered since generation %1; now %2")
-                      .arg(message.generation).arg(m_generation));
+                      .arg(message.generation).arg(m_table.OrderGeneration()));
         return;
     }
-    if (message.row >= m_model.rowCount()) {
-        SendError(QStringLiteral("no-such-row"), QStringLiteral("row %1 of %2").arg(message.row).arg(m_model.rowCount()));
+    if (message.row >= m_table.RowCount()) {
+        SendError(QStringLiteral("no-such-row"), QStringLiteral("row %1 of %2").arg(message.row).arg(m_table.RowCount()));
         return;
     }
     m_selected = message.row < 0 ? QPersistentModelIndex() : QPersistentModelIndex(m_model.index(message.row, 0));
@@ -244,19 +247,23 @@ void WebSession::QueryServerInfo(int row)
         return;
     }
     Send(reply({{QStringLiteral("title"), QString::fromStdString(search::ServerInfoTitle(m_serverInfo->Server().nick))}}));
-    connect(m_serverInfo.get(), &search::ServerInfoQuery::answered, this,
+    const search::ServerInfoQuery* query = m_serverInfo.get();
+    m_serverInfo->SetHandlers({
+        .answered =
             [this, reply](const search::ServerInfoTexts& texts) {
                 Send(reply({{QStringLiteral("download"), QString::fromStdString(texts.download)},
                             {QStringLiteral("upload"), QString::fromStdString(texts.upload)},
                             {QStringLiteral("count"), QString::fromStdString(texts.count)},
                             {QStringLiteral("size"), QString::fromStdString(texts.size)}}));
-            });
-    const search::ServerInfoQuery* query = m_serverInfo.get();
-    connect(m_serverInfo.get(), &search::ServerInfoQuery::ended, this, [this, reply, query] {
-        m_serverInfoEnded = true;
-        if (const auto failure = query->Failure()) {
-            Send(reply({{QStringLiteral("failure"), QString::fromLatin1(search::ServerInfoFailureName(*failure))}}));
-        }
+            },
+        .ended =
+            [this, reply, query](search::ConnectionEnd) {
+                m_serverInfoEnded = true;
+                if (const auto failure = query->Failure()) {
+                    Send(reply({{QStringLiteral("failure"),
+                                 QString::fromLatin1(search::ServerInfoFailureName(*failure))}}));
+                }
+            },
     });
 }
 
@@ -267,7 +274,6 @@ void WebSession::Handle(const ServerInfoCloseMessage&)
 
 void WebSession::OnOrderChanged()
 {
-    ++m_generation;
     MarkDirty(true);
 }
 
@@ -308,8 +314,8 @@ void WebSession::Push()
     }
     QJsonObject state{
         {QStringLiteral("type"), QStringLiteral("state")},
-        {QStringLiteral("gen"), static_cast<qint64>(m_generation)},
-        {QStringLiteral("rowCount"), m_model.rowCount()},
+        {QStringLiteral("gen"), static_cast<qint64>(m_table.OrderGeneration())},
+        {QStringLiteral("rowCount"), m_table.RowCount()},
         {QStringLiteral("progress"), m_progress},
         {QStringLiteral("progressText"), m_progressText},
         {QStringLiteral("foundText"), m_foundText},
@@ -321,7 +327,7 @@ void WebSession::Push()
     };
     if (m_rowsDirty) {
         state.insert(QStringLiteral("first"), m_windowFirst);
-        state.insert(QStringLiteral("rows"), WindowJson(m_model, m_windowFirst, m_windowCount));
+        state.insert(QStringLiteral("rows"), WindowJson(m_table, m_windowFirst, m_windowCount));
     }
     m_dirty = false;
     m_rowsDirty = false;
@@ -375,7 +381,7 @@ void WebSession::FireConnect(const std::string& nick, const std::string& folder)
     QString folderText;
     const int row = SelectedRow();
     if (row >= 0) {
-        const std::string_view path = m_model.Row(row).record->path();
+        const std::string_view path = m_table.Row(row).record->path();
         folderText = Utf8Text(search::ConnectFolder(path).value_or(path));
     }
     Send({{QStringLiteral("type"), QStringLiteral("Connect")},

@@ -3,9 +3,11 @@
 #include "search/imageindexprovider.h"
 #include "web/pageconnection.h"
 #include "web/pagemessage.h"
-#include "search/resultmodel.h"
+#include "search/resulttable.h"
 #include "search/searchengine.h"
 #include "search/searchview.h"
+#include "searchqt/enginesignals.h"
+#include "searchqt/resultmodel.h"
 
 #include <QElapsedTimer>
 #include <QJsonObject>
@@ -61,7 +63,8 @@ public:
 
     [[nodiscard]] PageConnection* Connection() const { return m_connection; }
     [[nodiscard]] const search::SearchEngine* Engine() const { return m_engine.get(); }
-    [[nodiscard]] search::ResultModel& Model() { return m_model; }
+    [[nodiscard]] search::ResultTable& Table() { return m_table; }
+    [[nodiscard]] searchqt::ResultModel& Model() { return m_model; }
 
 signals:
     // The page closed or went away; the session has closed every connection by now.
@@ -103,9 +106,11 @@ private:
     QPointer<PageConnection> m_connection;
     search::SearchSeams m_seams;
     SessionPacing m_pacing;
-    search::ResultModel m_model;
+    search::ResultTable m_table;
+    searchqt::ResultModel m_model{m_table}; // the selection follows a sort through it
     WebImages m_images;
     std::unique_ptr<search::SearchEngine> m_engine;
+    std::unique_ptr<searchqt::EngineSignals> m_engineSignals; // goes before the engine
     // The server-information window's conversation, one at a time as the native window is
     // modal; numbered so that the page can tell a closed window's late answer from the open one's.
     std::unique_ptr<search::ServerInfoQuery> m_serverInfo;
@@ -117,7 +122,6 @@ private:
     QString m_foundText;
     QString m_identity;
     QPersistentModelIndex m_selected;
-    std::uint32_t m_generation = 0;
     int m_windowFirst = 0;
     int m_windowCount = 0;
     int m_sortColumn = -1;

@@ -19,8 +19,8 @@ void CVelkanFileSearchCtrl::OnConnectRequested(const std::string& nick, const st
     // The event's folder is Base64 or the bare path depending on the path; a host that wants
     // the text asks ConnectFolder while the event is under way.
     const int row = m_panel ? m_panel->SelectedRow() : -1;
-    if (row >= 0 && row < m_panel->Model().rowCount()) {
-        const std::string_view path = m_panel->Model().Row(row).record->path();
+    if (row >= 0 && row < m_panel->Table().RowCount()) {
+        const std::string_view path = m_panel->Table().Row(row).record->path();
         m_connectFolder = cp949::ToUtf8(search::ConnectFolder(path).value_or(path));
     }
     FireConnect(nick, folder);

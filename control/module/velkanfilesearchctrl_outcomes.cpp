@@ -47,13 +47,13 @@ void CVelkanFileSearchCtrl::ForwardOutcomes(ui::SearchPanel& panel)
 {
     search::SearchEngine& engine = panel.Engine();
     if (m_serverOutcomeHandler) {
-        QObject::connect(&engine, &search::SearchEngine::outcomeSettled, &panel,
+        QObject::connect(&panel.EngineSignals(), &searchqt::EngineSignals::outcomeSettled, &panel,
                          [handler = m_serverOutcomeHandler](const search::ServerOutcome& outcome) {
                              handler(ViewOf(outcome));
                          });
     }
     if (m_fetchOutcomeHandler) {
-        QObject::connect(&engine, &search::SearchEngine::fetchSettled, &panel,
+        QObject::connect(&panel.EngineSignals(), &searchqt::EngineSignals::fetchSettled, &panel,
                          [handler = m_fetchOutcomeHandler, &engine] { handler(ViewOf(engine.Fetch())); });
     }
 }

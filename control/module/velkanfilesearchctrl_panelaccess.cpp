@@ -94,15 +94,15 @@ HRESULT CVelkanFileSearchCtrl::Row(int row, RowView* view)
     if (!m_panel) {
         return com::E_UNEXPECTED;
     }
-    const search::ResultModel& model = m_panel->Model();
-    if (row < 0 || row >= model.rowCount()) {
+    const search::ResultTable& table = m_panel->Table();
+    if (row < 0 || row >= table.RowCount()) {
         return com::E_INVALIDARG;
     }
-    const search::ResultRow& line = model.Row(row);
-    view->nick = cp949::ToUtf8(model.CellText(row, 0));
-    view->name = cp949::ToUtf8(model.CellText(row, 1));
-    view->size = cp949::ToUtf8(model.CellText(row, 2));
-    view->date = cp949::ToUtf8(model.CellText(row, 3));
+    const search::ResultRow& line = table.Row(row);
+    view->nick = cp949::ToUtf8(table.CellText(row, 0));
+    view->name = cp949::ToUtf8(table.CellText(row, 1));
+    view->size = cp949::ToUtf8(table.CellText(row, 2));
+    view->date = cp949::ToUtf8(table.CellText(row, 3));
     view->speedLevel = search::SpeedLevel(line.record->speed);
     view->image = line.image;
     view->folder = line.kind == search::ResultRow::Kind::Folder;
@@ -161,21 +161,20 @@ HRESULT CVelkanFileSearchCtrl::QueryServerInfo(int row, std::function<void(const
     if (!query) {
         return com::E_INVALIDARG;
     }
-    search::ServerInfoQuery* const asked = query.get();
     auto* dialog = new ui::ServerInfoDialog(std::move(query));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     if (answered) {
-        QObject::connect(asked, &search::ServerInfoQuery::answered, dialog,
-                         [answered = std::move(answered)](const search::ServerInfoTexts& texts) {
-                             answered({.download = texts.download,
-                                       .upload = texts.upload,
-                                       .count = texts.count,
-                                       .size = texts.size});
+        QObject::connect(dialog, &ui::ServerInfoDialog::valuesShown, dialog,
+                         [dialog, answered = std::move(answered)] {
+                             answered({.download = dialog->DownloadText().toStdString(),
+                                       .upload = dialog->UploadText().toStdString(),
+                                       .count = dialog->SharedCountText().toStdString(),
+                                       .size = dialog->SharedSizeText().toStdString()});
                          });
     }
     if (ended) {
-        QObject::connect(asked, &search::ServerInfoQuery::ended, dialog, [asked, ended = std::move(ended)] {
-            const std::optional<search::ServerInfoFailure> failure = asked->Failure();
+        QObject::connect(dialog, &ui::ServerInfoDialog::queryEnded, dialog, [dialog, ended = std::move(ended)] {
+            const std::optional<search::ServerInfoFailure> failure = dialog->Query().Failure();
             ended(failure ? std::string(search::ServerInfoFailureName(*failure)) : std::string());
         });
     }

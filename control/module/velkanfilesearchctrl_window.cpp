@@ -49,7 +49,7 @@ HRESULT CVelkanFileSearchCtrl::CreateWindow(QWidget* parent)
                      [this](const QByteArray& nick, const QByteArray& folder) {
                          OnConnectRequested(nick.toStdString(), folder.toStdString());
                      });
-    QObject::connect(&panel->Engine(), &search::SearchEngine::searchIdle, panel, [this] {
+    QObject::connect(&panel->EngineSignals(), &searchqt::EngineSignals::searchIdle, panel, [this] {
         if (m_idleHandler) {
             m_idleHandler();
         }

@@ -1,11 +1,9 @@
 #include "search/descriptorbudget.h"
 #include "tests/search/fakes.h"
 #include "tools/velkan-localnet/network.h"
-#include "search/resultmodel.h"
+#include "search/resulttable.h"
 #include "search/searchengine.h"
 
-#include <QSignalSpy>
-#include <QTest>
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -157,23 +155,23 @@ TEST(DescriptorLimit, EveryHonestPeerIsAskedAndNothingIsCountedBeforeItsConnecti
     std::sort(expected.begin(), expected.end());
 
     test::RecordingView view;
-    search::ResultModel model;
+    search::ResultTable table;
     test::FakeImages images;
     test::ManualTicks ticks;
     test::ManualTimer timer;
     search::ConnectionLimits limits;
     limits.peerIdle = 300ms;
-    search::SearchEngine engine(view, model, images,
-                                {.loop = test::QtLoop(), .appServer = {"127.0.0.1", network.AppServerPort(), 10000},
+    search::SearchEngine engine(view, table, images,
+                                {.loop = test::TestLoop(), .appServer = {"127.0.0.1", network.AppServerPort(), 10000},
                                  .ticks = &ticks,
                                  .timer = &timer,
                                  .limits = limits});
-    QSignalSpy idle(&engine, &search::SearchEngine::searchIdle);
+    test::EngineEvents events(engine);
 
     const SoftDescriptorLimit limit(static_cast<rlim_t>(OpenDescriptors() + search::kDescriptorMargin + kSlots));
     ASSERT_TRUE(limit.Set());
     engine.StartSearch("song");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return timer.IsActive(); }, kWaitMs));
+    ASSERT_TRUE(test::RunEventLoopUntil([&] { return timer.IsActive(); }, kWaitMs));
     EXPECT_EQ(engine.PeerSlotCount(), kSlots);
     ASSERT_EQ(timer.Tick(3), 3);
     EXPECT_EQ(engine.ContactedCount(), 3);
@@ -188,17 +186,17 @@ TEST(DescriptorLimit, EveryHonestPeerIsAskedAndNothingIsCountedBeforeItsConnecti
         EXPECT_EQ(view.positions, positions);
     }
     // Silent peers hold slots until they are let go.
-    const QDeadlineTimer deadline(30s);
-    while (timer.Tick() > 0 && !deadline.hasExpired()) {
-        QTest::qWait(5);
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (timer.Tick() > 0 && std::chrono::steady_clock::now() < deadline) {
+        test::RunEventLoopFor(5);
     }
     EXPECT_FALSE(timer.IsActive());
-    ASSERT_TRUE(!idle.isEmpty() || idle.wait(kWaitMs));
+    ASSERT_TRUE(events.idle > 0 || events.WaitForIdle(kWaitMs));
     EXPECT_EQ(engine.ContactedCount(), kServers);
     EXPECT_EQ(view.positions.back(), 100);
     std::vector<std::string> names;
-    for (int row = 0; row < model.rowCount(); ++row) {
-        names.push_back(model.CellText(row, 0) + ":" + model.CellText(row, 1));
+    for (int row = 0; row < table.RowCount(); ++row) {
+        names.push_back(table.CellText(row, 0) + ":" + table.CellText(row, 1));
     }
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, expected);

@@ -3,12 +3,10 @@
 #include "tests/search/fakes.h"
 #include "tools/velkan-localnet/network.h"
 #include "channel/protectedtext.h"
-#include "search/resultmodel.h"
+#include "search/resulttable.h"
 #include "search/searchengine.h"
 #include "channel/wirekey.h"
 
-#include <QSignalSpy>
-#include <QTest>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -48,10 +46,10 @@ protected:
         if (!m_engine) {
             m_network.Start();
             m_engine = std::make_unique<search::SearchEngine>(
-                m_view, m_model, m_images,
+                m_view, m_table, m_images,
                 search::SearchSeams{
-                    .loop = QtLoop(),
-                    .log = std::make_shared<searchqt::QtLogSink>(),
+                    .loop = TestLoop(),
+                    .log = m_log,
                     .appServer = {"127.0.0.1", m_network.AppServerPort(), replyTimeoutMs},
                     .ticks = &m_ticks,
                     .timer = &m_timer,
@@ -74,7 +72,7 @@ protected:
 
     bool WaitForFanOut()
     {
-        return QTest::qWaitFor([&] { return m_timer.IsActive(); }, kWaitMs);
+        return RunEventLoopUntil([&] { return m_timer.IsActive(); }, kWaitMs);
     }
 
     // Ticks until the list is used up, letting connections progress between ticks, then waits
@@ -84,20 +82,20 @@ protected:
         if (!WaitForFanOut()) {
             return false;
         }
-        QSignalSpy idle(m_engine.get(), &search::SearchEngine::searchIdle);
+        EngineEvents events(*m_engine);
         while (m_timer.Tick() > 0) {
-            QCoreApplication::processEvents();
+            ProcessEvents();
         }
         // A real event loop, not a polling wait: a peer's long line is read one chunk per pass.
-        return (m_engine->OpenPeerConnections() == 0 && m_engine->PendingReplies() == 0) || !idle.isEmpty() ||
-               idle.wait(kWaitMs);
+        return (m_engine->OpenPeerConnections() == 0 && m_engine->PendingReplies() == 0) || events.idle > 0 ||
+               events.WaitForIdle(kWaitMs);
     }
 
     std::vector<std::string> Names() const
     {
         std::vector<std::string> names;
-        for (int row = 0; row < m_model.rowCount(); ++row) {
-            names.push_back(m_model.CellText(row, 0) + ":" + m_model.CellText(row, 1));
+        for (int row = 0; row < m_table.RowCount(); ++row) {
+            names.push_back(m_table.CellText(row, 0) + ":" + m_table.CellText(row, 1));
         }
         std::sort(names.begin(), names.end());
         return names;
@@ -119,7 +117,8 @@ protected:
     search::HostResolver* m_resolver = nullptr; // the system's when not set
     localnet::Network m_network;
     RecordingView m_view;
-    search::ResultModel m_model;
+    std::shared_ptr<RecordingLog> m_log = std::make_shared<RecordingLog>();
+    search::ResultTable m_table;
     FakeImages m_images;
     ManualTicks m_ticks;
     ManualTimer m_timer;

@@ -1,7 +1,9 @@
 #include "search/pollloop.h"
+#ifdef VELKAN_WITH_QT
 #include "searchqt/qteventloop.h"
 
 #include <QEventLoop>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -25,12 +27,14 @@ struct PollDriver {
     void Quit() { loop.Quit(); }
 };
 
+#ifdef VELKAN_WITH_QT
 struct QtDriver {
     searchqt::QtEventLoop loop;
     QEventLoop qt;
     void Run() { qt.exec(); }
     void Quit() { qt.quit(); }
 };
+#endif
 
 template <typename Driver>
 class EventLoopTest : public ::testing::Test {
@@ -57,7 +61,11 @@ private:
     Driver m_driver;
 };
 
+#ifdef VELKAN_WITH_QT
 using Drivers = ::testing::Types<PollDriver, QtDriver>;
+#else
+using Drivers = ::testing::Types<PollDriver>;
+#endif
 TYPED_TEST_SUITE(EventLoopTest, Drivers);
 
 TYPED_TEST(EventLoopTest, TimersFireInTheOrderTheyComeDueAndStopWhenTold)

@@ -3,14 +3,12 @@
 #include "search/extensionkey.h"
 #include "search/eventloop.h"
 #include "search/imageindexprovider.h"
+#include "search/logsink.h"
+#include "search/searchengine.h"
+#include "search/searchlistener.h"
 #include "search/searchview.h"
 #include "search/ticksource.h"
-#include "searchqt/qteventloop.h"
-#include "searchqt/qtlogsink.h"
-
-#include <QDeadlineTimer>
-#include <QEventLoop>
-#include <QTimer>
+#include "tests/search/testloop.h"
 
 #include <map>
 #include <string>
@@ -52,12 +50,12 @@ public:
     void SetProgressPosition(int percent) override { positions.push_back(percent); }
     void ShowProgressTexts(const std::string& progress, const std::string& found) override
     {
-        progressTexts.push_back(QString::fromStdString(progress));
-        foundTexts.push_back(QString::fromStdString(found));
+        progressTexts.push_back(progress);
+        foundTexts.push_back(found);
     }
-    void SetIdentityLabel(const std::string& text) override { identityLabel = QString::fromStdString(text); }
+    void SetIdentityLabel(const std::string& text) override { identityLabel = text; }
     int SelectedRow() const override { return selectedRow; }
-    void ShowMessage(const std::string& text) override { messages.push_back(QString::fromStdString(text)); }
+    void ShowMessage(const std::string& text) override { messages.push_back(text); }
     void FireConnect(const std::string& nick, const std::string& folder) override
     {
         connects.emplace_back(nick, folder);
@@ -71,11 +69,11 @@ public:
         {search::PanelButton::ServerInfo, {false, false}},
     };
     std::vector<int> positions;
-    std::vector<QString> progressTexts;
-    std::vector<QString> foundTexts;
-    QString identityLabel = QStringLiteral("VELKAN");
+    std::vector<std::string> progressTexts;
+    std::vector<std::string> foundTexts;
+    std::string identityLabel = "VELKAN";
     int selectedRow = -1;
-    std::vector<QString> messages;
+    std::vector<std::string> messages;
     std::vector<std::pair<std::string, std::string>> connects;
 };
 
@@ -118,30 +116,54 @@ private:
     bool m_repeating = false;
 };
 
-// The loop the engine runs on in these tests: Qt's, which their waits drive.
-inline std::shared_ptr<search::EventLoop> QtLoop()
-{
-    return std::make_shared<searchqt::QtEventLoop>();
-}
+// Keeps the engine's log lines once switched on; off, as a host's log is by default.
+class RecordingLog final : public search::LogSink {
+public:
+    [[nodiscard]] bool WantsInfo() const override { return on; }
+    void Info(std::string_view line) override { lines.emplace_back(line); }
 
-// Runs the event loop until done() holds or timeoutMs pass; false on the time-out. Unlike
-// QTest::qWaitFor it never sleeps between passes, so a connection reading a long line one chunk
-// per pass is not slowed down.
-inline bool RunEventLoopUntil(const std::function<bool()>& done, int timeoutMs)
-{
-    const QDeadlineTimer deadline(timeoutMs);
-    QEventLoop loop;
-    QTimer check;
-    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
-        if (done() || deadline.hasExpired()) {
-            loop.quit();
-        }
-    });
-    check.start(5);
-    if (!done()) {
-        loop.exec();
+    bool on = false;
+    std::vector<std::string> lines;
+};
+
+// What an engine told its hosts while this was listening.
+class EngineEvents final : public search::SearchListener {
+public:
+    explicit EngineEvents(search::SearchEngine& engine) : m_engine(engine) { m_engine.AddListener(*this); }
+    ~EngineEvents() { m_engine.RemoveListener(*this); }
+    EngineEvents(const EngineEvents&) = delete;
+    EngineEvents& operator=(const EngineEvents&) = delete;
+
+    void ServerListFetched(bool ok) override { fetched.push_back(ok); }
+    void SearchIdle() override { ++idle; }
+    void OutcomeSettled(const search::ServerOutcome& outcome) override { settled.push_back(outcome.nick); }
+    void FetchSettled() override { ++fetchesSettled; }
+
+    // Each runs the loop until the engine tells it once more than before the wait, or
+    // timeoutMs pass; false on the time-out.
+    bool WaitForIdle(int timeoutMs)
+    {
+        const int before = idle;
+        return RunEventLoopUntil([&] { return idle > before; }, timeoutMs);
     }
-    return done();
-}
+    bool WaitForFetch(int timeoutMs)
+    {
+        const std::size_t before = fetched.size();
+        return RunEventLoopUntil([&] { return fetched.size() > before; }, timeoutMs);
+    }
+    bool WaitForFetchSettled(int timeoutMs)
+    {
+        const int before = fetchesSettled;
+        return RunEventLoopUntil([&] { return fetchesSettled > before; }, timeoutMs);
+    }
+
+    std::vector<bool> fetched;
+    int idle = 0;
+    std::vector<std::string> settled; // the nicknames
+    int fetchesSettled = 0;
+
+private:
+    search::SearchEngine& m_engine;
+};
 
 } // namespace velkan::test

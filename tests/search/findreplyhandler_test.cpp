@@ -2,7 +2,7 @@
 #include "channel/cp949convert.h"
 #include "tests/search/fakes.h"
 #include "search/findreplyhandler.h"
-#include "search/resultmodel.h"
+#include "search/resulttable.h"
 #include "search/startupconfig.h"
 
 #include <gtest/gtest.h>
@@ -20,18 +20,18 @@ protected:
     std::vector<Shown> Rows() const
     {
         std::vector<Shown> rows;
-        for (int row = 0; row < m_model.rowCount(); ++row) {
-            rows.emplace_back(m_model.CellText(row, 0), m_model.CellText(row, 1),
-                              m_model.CellText(row, 2), m_model.CellText(row, 3),
-                              m_model.Row(row).image);
+        for (int row = 0; row < m_table.RowCount(); ++row) {
+            rows.emplace_back(m_table.CellText(row, 0), m_table.CellText(row, 1),
+                              m_table.CellText(row, 2), m_table.CellText(row, 3),
+                              m_table.Row(row).image);
         }
         return rows;
     }
     std::vector<std::string> Names() const
     {
         std::vector<std::string> names;
-        for (int row = 0; row < m_model.rowCount(); ++row) {
-            names.push_back(m_model.CellText(row, 1));
+        for (int row = 0; row < m_table.RowCount(); ++row) {
+            names.push_back(m_table.CellText(row, 1));
         }
         return names;
     }
@@ -42,9 +42,9 @@ protected:
 
     const std::string m_folderText = cp949::FromUtf8("[폴더]");
     search::StartupConfig m_config;
-    search::ResultModel m_model;
+    search::ResultTable m_table;
     test::FakeImages m_images;
-    search::FindReplyHandler m_handler{m_config, m_model, m_images};
+    search::FindReplyHandler m_handler{m_config, m_table, m_images};
     int m_found = 0;
 };
 
@@ -59,8 +59,8 @@ TEST_F(FindReplyTest, FolderRowThenFileRows)
     EXPECT_EQ(Rows(), expected);
     EXPECT_EQ(m_found, 3);
     // The folder row and its file row share one record.
-    EXPECT_EQ(m_model.Row(0).record, m_model.Row(1).record);
-    EXPECT_EQ(m_model.RecordCount(), 2U);
+    EXPECT_EQ(m_table.Row(0).record, m_table.Row(1).record);
+    EXPECT_EQ(m_table.RecordCount(), 2U);
 }
 
 TEST_F(FindReplyTest, FolderRowsFollowFolderChangesWithinALine)
@@ -70,8 +70,8 @@ TEST_F(FindReplyTest, FolderRowsFollowFolderChangesWithinALine)
                                                  "3.mp3", "", "top.txt"}));
     // Every line starts afresh, so a repeated line repeats its folder row.
     ASSERT_TRUE(Handle("find>C:\\a\\1.mp3|d|1|0|0", "other"));
-    EXPECT_EQ(m_model.rowCount(), 10);
-    EXPECT_EQ(m_model.CellText(8, 0), "other");
+    EXPECT_EQ(m_table.RowCount(), 10);
+    EXPECT_EQ(m_table.CellText(8, 0), "other");
     EXPECT_EQ(m_found, 10);
 }
 
@@ -85,7 +85,7 @@ TEST_F(FindReplyTest, LinesThatAreNotFindRepliesChangeNothing)
 {
     EXPECT_FALSE(Handle("FIND>C:\\a\\x.txt|d|1|0|0"));
     EXPECT_FALSE(Handle(" find>C:\\a\\x.txt|d|1|0|0"));
-    EXPECT_EQ(m_model.rowCount(), 0);
+    EXPECT_EQ(m_table.RowCount(), 0);
     EXPECT_TRUE(Handle("find"));
     EXPECT_EQ(m_found, 0);
 }
@@ -96,13 +96,13 @@ TEST_F(FindReplyTest, EscapesAndServerFields)
     ASSERT_TRUE(m_handler.Handle("find>C:\\x\\a&gt;b&0x7c;c.txt|2004-01-02 10:11|1536|0|5", "peer",
                                  &server, m_found));
     EXPECT_EQ(Names(), (std::vector<std::string>{"C:\\x", "a>b|c.txt"}));
-    const search::SearchResult& record = *m_model.Row(1).record;
+    const search::SearchResult& record = *m_table.Row(1).record;
     EXPECT_EQ(record.path(), "C:\\x\\a>b|c.txt");
     EXPECT_EQ(record.speed, 150);
     EXPECT_EQ(record.host(), "10.0.0.9");
     EXPECT_EQ(record.port(), 9000);
     EXPECT_EQ(record.extra, 5);
-    EXPECT_EQ(m_model.CellText(1, 2), "1KB");
+    EXPECT_EQ(m_table.CellText(1, 2), "1KB");
 }
 
 TEST_F(FindReplyTest, AdultPersonAndBanWordRules)
@@ -134,7 +134,7 @@ TEST_F(FindReplyTest, AdultPersonAndBanWordRules)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
-        m_model.Clear();
+        m_table.Clear();
         m_config.userId = c.userId;
         m_config.userClass = c.userClass;
         m_config.options = c.options;
@@ -143,9 +143,9 @@ TEST_F(FindReplyTest, AdultPersonAndBanWordRules)
         ASSERT_TRUE(Handle(c.line));
         EXPECT_EQ(Names(), c.names);
         std::vector<int> folderImages;
-        for (int row = 0; row < m_model.rowCount(); ++row) {
-            if (m_model.Row(row).kind == ResultRow::Kind::Folder) {
-                folderImages.push_back(m_model.Row(row).image);
+        for (int row = 0; row < m_table.RowCount(); ++row) {
+            if (m_table.Row(row).kind == ResultRow::Kind::Folder) {
+                folderImages.push_back(m_table.Row(row).image);
             }
         }
         EXPECT_EQ(folderImages, c.folderImages);
@@ -183,13 +183,13 @@ TEST_F(FindReplyTest, EachItemIsCountedUnderTheRuleThatDecidedIt)
         m_config.options = c.options;
         m_config.banWords = c.plain;
         m_config.strictBanWords = c.strict;
-        m_model.Clear();
-        m_model.SetRowLimit(c.rowLimit);
+        m_table.Clear();
+        m_table.SetRowLimit(c.rowLimit);
         int uncountedFound = 0;
         EXPECT_EQ(m_handler.HandleUncounted(c.line, "peer", nullptr, uncountedFound),
                   c.line.starts_with("find"));
         const std::vector<std::string> uncounted = Names();
-        m_model.Clear();
+        m_table.Clear();
         m_found = 0;
         Handle(c.line);
         const search::ReplyTally& tally = m_handler.LastLine();
@@ -202,7 +202,7 @@ TEST_F(FindReplyTest, EachItemIsCountedUnderTheRuleThatDecidedIt)
         EXPECT_EQ(tally.banWords, c.tally.banWords);
         EXPECT_EQ(tally.rowLimit, c.tally.rowLimit);
         EXPECT_EQ(tally.items, tally.listed + tally.Dropped());
-        EXPECT_EQ(tally.rows, m_model.rowCount());
+        EXPECT_EQ(tally.rows, m_table.RowCount());
         EXPECT_EQ(Names(), uncounted);
         EXPECT_EQ(m_found, uncountedFound);
     }
@@ -212,8 +212,8 @@ TEST_F(FindReplyTest, ImageIndexesGrowPerExtension)
 {
     ASSERT_TRUE(Handle("find>a.mp3|d|1|0|0>b.avi|d|1|0|0>c.mp3|d|1|0|0>d.MP3|d|1|0|0>e|d|1|0|0>.f|d|1|0|0"));
     std::vector<int> images;
-    for (int row = 0; row < m_model.rowCount(); ++row) {
-        images.push_back(m_model.Row(row).image);
+    for (int row = 0; row < m_table.RowCount(); ++row) {
+        images.push_back(m_table.Row(row).image);
     }
     EXPECT_EQ(images, (std::vector<int>{8, 9, 8, 10, 11, 11}));
 }
@@ -241,8 +241,8 @@ TEST_F(FindReplyTest, RowLimitListsWholeItemsAndCountsTheRest)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
-        m_model.Clear();
-        m_model.SetRowLimit(c.limit);
+        m_table.Clear();
+        m_table.SetRowLimit(c.limit);
         m_found = 0;
         ASSERT_TRUE(Handle(c.line));
         EXPECT_EQ(Names(), c.names);
@@ -255,8 +255,8 @@ TEST_F(FindReplyTest, RowLimitListsWholeItemsAndCountsTheRest)
     EXPECT_EQ(m_handler.DroppedByRowLimit(), 2);
     ASSERT_TRUE(Handle("find"));
     EXPECT_EQ(m_handler.DroppedByRowLimit(), 0);
-    EXPECT_EQ(m_model.rowCount(), 0);
-    EXPECT_EQ(m_model.RecordCount(), 0U); // no record is kept for an item that is not listed
+    EXPECT_EQ(m_table.RowCount(), 0);
+    EXPECT_EQ(m_table.RecordCount(), 0U); // no record is kept for an item that is not listed
 }
 
 } // namespace

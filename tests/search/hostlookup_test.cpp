@@ -2,8 +2,6 @@
 #include "tests/search/enginefixture.h"
 #include "search/hostresolver.h"
 
-#include <QTimer>
-
 #include <mutex>
 #include <netdb.h>
 #include <thread>
@@ -69,7 +67,7 @@ protected:
     {
         ASSERT_TRUE(WaitForFanOut());
         while (m_timer.Tick() > 0) {
-            QCoreApplication::processEvents();
+            test::ProcessEvents();
         }
         ASSERT_EQ(engine.ContactedCount(), static_cast<int>(entries));
     }
@@ -102,8 +100,10 @@ TEST_F(HostLookupTest, EntriesWaitForTheirNamesWithoutHoldingUpTheWindow)
     EXPECT_EQ(m_held.asked.size(), 3U);
 
     bool posted = false;
-    QTimer::singleShot(0, [&] { posted = true; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return posted; }, kWaitMs));
+    const auto loop = test::TestLoop();
+    const auto poster = loop->MakePoster();
+    poster->Post([&] { posted = true; });
+    ASSERT_TRUE(test::RunEventLoopUntil([&] { return posted; }, kWaitMs));
     for (const char* nick : {"n1", "n2", "late", "bad"}) {
         EXPECT_EQ(OutcomeOf(engine.Outcomes(), nick).outcome, search::Outcome::StillOpen) << nick;
     }
@@ -111,8 +111,8 @@ TEST_F(HostLookupTest, EntriesWaitForTheirNamesWithoutHoldingUpTheWindow)
     m_held.Answer("late.test", Loopback());
     m_held.Answer("bad.test", {.error = search::LookupError(EAI_NONAME)});
 
-    QSignalSpy idle(&engine, &SearchEngine::searchIdle);
-    ASSERT_TRUE(idle.wait(kWaitMs));
+    test::EngineEvents events(engine);
+    ASSERT_TRUE(events.WaitForIdle(kWaitMs));
     const std::vector<search::ServerOutcome> outcomes = engine.Outcomes();
     for (const char* nick : {"n1", "n2"}) {
         const search::ServerOutcome outcome = OutcomeOf(outcomes, nick);
@@ -130,7 +130,7 @@ TEST_F(HostLookupTest, EntriesWaitForTheirNamesWithoutHoldingUpTheWindow)
     EXPECT_EQ(late.address, "127.0.0.1");
     EXPECT_EQ(OutcomeOf(outcomes, "kim").address, "127.0.0.1");
     EXPECT_EQ(m_network.PeerCounters(lee).requests.size(), 1U);
-    EXPECT_EQ(m_model.rowCount(), 4);
+    EXPECT_EQ(m_table.RowCount(), 4);
 }
 
 // A search replaced or stopped, or an engine destroyed, abandons its lookups at once: nothing
@@ -154,7 +154,7 @@ TEST_F(HostLookupTest, AbandonedLookupsAreNeitherWaitedForNorAnswered)
     EXPECT_LT(Timed([&] { m_engine.reset(); }).count(), kTeardownBoundMs);
     EXPECT_TRUE(m_held.asked[3].second.Abandoned());
     m_held.Answer("two.test", Loopback());
-    QCoreApplication::processEvents();
+    test::ProcessEvents();
 }
 
 // The list's own server is looked up the same way, off the window's thread.
@@ -175,22 +175,22 @@ TEST_F(HostLookupTest, TheServerListFetchLooksItsServerUp)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.error);
         HeldResolver resolver;
-        search::ResultModel model;
-        SearchEngine engine(m_view, model, m_images,
-                            {.loop = test::QtLoop(), .appServer = {"list.test", m_network.AppServerPort(), 10000},
+        search::ResultTable table;
+        SearchEngine engine(m_view, table, m_images,
+                            {.loop = test::TestLoop(), .appServer = {"list.test", m_network.AppServerPort(), 10000},
                              .ticks = &m_ticks,
                              .timer = &m_timer,
                              .resolver = &resolver,
                              .limits = m_limits});
-        QSignalSpy fetched(&engine, &SearchEngine::serverListFetched);
+        test::EngineEvents events(engine);
         engine.StartSearch("x");
         if (c.answer) {
-            ASSERT_TRUE(QTest::qWaitFor([&] { return resolver.TimesAsked("list.test") == 1; }, kWaitMs));
+            ASSERT_TRUE(test::RunEventLoopUntil([&] { return resolver.TimesAsked("list.test") == 1; }, kWaitMs));
             // Answered on another thread, as the system's resolver does.
             std::thread([&] { resolver.Answer("list.test", *c.answer); }).join();
         }
-        ASSERT_TRUE(fetched.count() == 1 || fetched.wait(kWaitMs));
-        EXPECT_EQ(fetched[0][0].toBool(), c.ok);
+        ASSERT_TRUE(events.fetched.size() == 1 || events.WaitForFetch(kWaitMs));
+        EXPECT_EQ(events.fetched[0], c.ok);
         EXPECT_EQ(search::ErrorText(engine.Fetch().figures.error), c.error);
         EXPECT_EQ(resolver.TimesAsked("list.test"), 1);
     }

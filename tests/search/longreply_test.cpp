@@ -3,12 +3,13 @@
 // the server's outcome settled only after the last part; a new search drops what is pending.
 
 #include "tests/search/enginefixture.h"
-#include "search/resultmodel.h"
+#include "search/resulttable.h"
 #include "search/searchengine.h"
 
-#include <QSignalSpy>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -47,14 +48,74 @@ std::vector<std::string> RowsOf(const std::string& nick, const std::vector<local
     return rows;
 }
 
+// Calls back after each insertion into the table with its row count: at once, or in a turn of
+// its own posted then, as a host's queued handler runs.
+class Insertions final : public search::ResultTableObserver {
+public:
+    enum class When { AtOnce, Queued };
+
+    Insertions(search::ResultTable& table, When when, std::function<void(int rows)> onInsert)
+        : m_table(table), m_when(when), m_onInsert(std::move(onInsert))
+    {
+        m_table.SetObserver(this);
+    }
+    ~Insertions() { m_table.SetObserver(nullptr); }
+    Insertions(const Insertions&) = delete;
+    Insertions& operator=(const Insertions&) = delete;
+
+private:
+    void RowsAboutToBeAppended(int first, int last) override { m_rows = last - first + 1; }
+    void RowsAppended() override
+    {
+        if (m_when == When::AtOnce) {
+            m_onInsert(m_rows);
+            return;
+        }
+        m_poster->Post([this, rows = m_rows] { m_onInsert(rows); });
+    }
+    void AboutToReset() override {}
+    void Reset() override {}
+    void AboutToReorder() override {}
+    void Reordered(std::span<const std::uint32_t>) override {}
+
+    search::ResultTable& m_table;
+    const When m_when;
+    const std::function<void(int rows)> m_onInsert;
+    const std::shared_ptr<search::EventLoop> m_loop = test::TestLoop();
+    const std::unique_ptr<search::TurnPoster> m_poster = m_loop->MakePoster();
+    int m_rows = 0;
+};
+
+// Tells the test when the engine rests and when it settles an outcome.
+class RestAndSettle final : public search::SearchListener {
+public:
+    RestAndSettle(SearchEngine& engine, std::function<void()> onIdle,
+                  std::function<void(const search::ServerOutcome&)> onSettled)
+        : m_engine(engine), m_onIdle(std::move(onIdle)), m_onSettled(std::move(onSettled))
+    {
+        m_engine.AddListener(*this);
+    }
+    ~RestAndSettle() { m_engine.RemoveListener(*this); }
+    RestAndSettle(const RestAndSettle&) = delete;
+    RestAndSettle& operator=(const RestAndSettle&) = delete;
+
+private:
+    void SearchIdle() override { m_onIdle(); }
+    void OutcomeSettled(const search::ServerOutcome& outcome) override { m_onSettled(outcome); }
+
+    SearchEngine& m_engine;
+    const std::function<void()> m_onIdle;
+    const std::function<void(const search::ServerOutcome&)> m_onSettled;
+};
+
 class LongReplyTest : public test::SearchEngineTest {
 protected:
     // The rows in list order, as "nick:name".
     std::vector<std::string> Listed() const
     {
         std::vector<std::string> rows;
-        for (int row = 0; row < m_model.rowCount(); ++row) {
-            rows.push_back(m_model.CellText(row, 0) + ":" + m_model.CellText(row, 1));
+        for (int row = 0; row < m_table.RowCount(); ++row) {
+            rows.push_back(m_table.CellText(row, 0) + ":" + m_table.CellText(row, 1));
         }
         return rows;
     }
@@ -62,11 +123,12 @@ protected:
     // From now on, the row count of each insertion into the list.
     void RecordInsertions()
     {
-        QObject::connect(&m_model, &QAbstractItemModel::rowsInserted, &m_model,
-                         [this](const QModelIndex&, int first, int last) { m_insertions.push_back(last - first + 1); });
+        m_recorder = std::make_unique<Insertions>(m_table, Insertions::When::AtOnce,
+                                                  [this](int rows) { m_insertions.push_back(rows); });
     }
 
     std::vector<int> m_insertions;
+    std::unique_ptr<Insertions> m_recorder;
 };
 
 TEST_F(LongReplyTest, LongRepliesGoInOverSeveralTurnsEachWholeAndInArrivalOrder)
@@ -94,7 +156,7 @@ TEST_F(LongReplyTest, LongRepliesGoInOverSeveralTurnsEachWholeAndInArrivalOrder)
     expected.insert(expected.end(), second.begin(), second.end());
     EXPECT_EQ(listed, expected);
     EXPECT_EQ(engine.FoundCount(), static_cast<int>(listed.size()));
-    EXPECT_EQ(m_view.foundTexts.back(), QString::number(listed.size()) + QStringLiteral(" 개"));
+    EXPECT_EQ(m_view.foundTexts.back(), std::to_string(listed.size()) + " 개");
 
     // No insertion took more than one turn's share of items (and their folder rows).
     ASSERT_GE(m_insertions.size(), 6U);
@@ -112,28 +174,26 @@ TEST_F(LongReplyTest, AStopBetweenTurnsListsTheReplyWholeAndRestAndSettleWaitFor
 
     // The stop comes from a queued call: after the first part, before the next turn.
     int rowsAtStop = -1;
-    QObject::connect(
-        &m_model, &QAbstractItemModel::rowsInserted, &engine,
-        [&] {
-            if (rowsAtStop < 0) {
-                rowsAtStop = m_model.rowCount();
-                engine.OnCancel();
-            }
-        },
-        Qt::QueuedConnection);
+    const Insertions stopper(m_table, Insertions::When::Queued, [&](int) {
+        if (rowsAtStop < 0) {
+            rowsAtStop = m_table.RowCount();
+            engine.OnCancel();
+        }
+    });
     std::vector<int> rowsAtIdle;
-    QObject::connect(&engine, &SearchEngine::searchIdle, [&] { rowsAtIdle.push_back(m_model.rowCount()); });
     std::vector<search::ServerOutcome> settled;
     std::vector<int> rowsAtSettle;
-    QObject::connect(&engine, &SearchEngine::outcomeSettled, [&](const search::ServerOutcome& outcome) {
-        settled.push_back(outcome);
-        rowsAtSettle.push_back(m_model.rowCount());
-    });
+    const RestAndSettle watch(
+        engine, [&] { rowsAtIdle.push_back(m_table.RowCount()); },
+        [&](const search::ServerOutcome& outcome) {
+            settled.push_back(outcome);
+            rowsAtSettle.push_back(m_table.RowCount());
+        });
 
     engine.StartSearch("mp3");
     ASSERT_TRUE(WaitForFanOut());
     m_timer.Tick();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !rowsAtIdle.empty(); }, kWaitMs));
+    ASSERT_TRUE(test::RunEventLoopUntil([&] { return !rowsAtIdle.empty(); }, kWaitMs));
 
     ASSERT_GT(rowsAtStop, 0);
     EXPECT_LT(rowsAtStop, full); // the stop did come between the parts
@@ -156,21 +216,18 @@ TEST_F(LongReplyTest, ANewSearchDropsWhatIsPending)
 
     // The new search starts between the first part of the long reply and the next.
     bool restarted = false;
-    QObject::connect(
-        &m_model, &QAbstractItemModel::rowsInserted, &engine,
-        [&] {
-            if (!restarted) {
-                restarted = true;
-                engine.StartSearch("txt"); // the list is reused: the fan-out starts again at once
-            }
-        },
-        Qt::QueuedConnection);
+    const Insertions restarter(m_table, Insertions::When::Queued, [&](int) {
+        if (!restarted) {
+            restarted = true;
+            engine.StartSearch("txt"); // the list is reused: the fan-out starts again at once
+        }
+    });
     engine.StartSearch("mp3");
     ASSERT_TRUE(WaitForFanOut());
     m_timer.Tick();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return restarted; }, kWaitMs));
+    ASSERT_TRUE(test::RunEventLoopUntil([&] { return restarted; }, kWaitMs));
     EXPECT_EQ(engine.PendingReplies(), 0U);
-    EXPECT_EQ(m_model.rowCount(), 0);
+    EXPECT_EQ(m_table.RowCount(), 0);
 
     ASSERT_TRUE(RunFanOut());
     EXPECT_EQ(Listed(), (std::vector<std::string>{"kim:C:\\other", "kim:notes.txt"}));
@@ -188,9 +245,8 @@ TEST_F(LongReplyTest, WaitingRepliesNeverHoldMoreThanTheLimit)
     m_limits.waitingReplyBytes = 1;
     SearchEngine& engine = Engine();
     std::vector<std::size_t> waitingAfterHandlers;
-    QObject::connect(
-        &m_model, &QAbstractItemModel::rowsInserted, &engine,
-        [&] { waitingAfterHandlers.push_back(engine.WaitingReplyBytes()); }, Qt::QueuedConnection);
+    const Insertions watch(m_table, Insertions::When::Queued,
+                           [&](int) { waitingAfterHandlers.push_back(engine.WaitingReplyBytes()); });
 
     engine.StartSearch("mp3");
     ASSERT_TRUE(RunFanOut());

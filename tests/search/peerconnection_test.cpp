@@ -28,7 +28,7 @@ struct Conversation {
     Conversation(channel::BlowFish& cipher, std::shared_ptr<InputBudget> budget,
                  search::PeerTimeouts timeouts)
         : connection(
-              loop,
+              *loop,
               PeerConnection::Callbacks{
                   .connected = [this, &cipher] {
                       connection.SendRequest(cipher, channel::FindRequest(1, "song", "me"));
@@ -43,7 +43,7 @@ struct Conversation {
 
     bool WaitForEnd() { return test::RunEventLoopUntil([&] { return end.has_value(); }, kWaitMs); }
 
-    searchqt::QtEventLoop loop;
+    const std::shared_ptr<search::EventLoop> loop = test::TestLoop();
     PeerConnection connection;
     std::vector<std::string> lines;
     std::optional<ConnectionEnd> end;
@@ -164,8 +164,8 @@ TEST_F(PeerConnectionTest, ALongRequestGoesOutWholeWhileTheReplyIsRead)
         channel::RequestLine(m_cipher, channel::FindRequest(1, std::string(1 << 20, 'a'), "me")));
     std::vector<std::string> lines;
     std::optional<ConnectionEnd> end;
-    searchqt::QtEventLoop loop;
-    PeerConnection connection(loop, {
+    const std::shared_ptr<search::EventLoop> loop = test::TestLoop();
+    PeerConnection connection(*loop, {
         .connected =
             [&] {
                 ::setsockopt(connection.Socket(), SOL_SOCKET, SO_SNDBUF, &small, sizeof small);

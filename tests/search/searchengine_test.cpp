@@ -7,11 +7,9 @@
 #include "tools/velkan-localnet/sharegenerator.h"
 #include "tools/velkan-localnet/network.h"
 #include "channel/protectedtext.h"
-#include "search/resultmodel.h"
+#include "search/resulttable.h"
 #include "search/searchengine.h"
 
-#include <QSignalSpy>
-#include <QTest>
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -37,17 +35,17 @@ TEST_F(SearchEngineTest, SearchFindsRowsOfEveryPeer)
     const std::uint16_t kim = AddPeer("kim", {File("C:\\music\\a song.mp3", 2048), File("C:\\music\\b.txt")}, localnet::PeerBehaviour::Normal, 150);
     AddPeer("lee", {File("D:\\share\\song<1>.mp3", 10), File("D:\\x\\other.avi")});
     SearchEngine& engine = Engine();
-    QSignalSpy idle(&engine, &SearchEngine::searchIdle);
+    test::EngineEvents events(engine);
 
     engine.StartSearch("  song ");
     ASSERT_TRUE(RunFanOut());
     EXPECT_EQ(Names(), (std::vector<std::string>{"kim:C:\\music", "kim:a song.mp3", "lee:D:\\share",
                                                  "lee:song<1>.mp3"}));
     EXPECT_EQ(engine.FoundCount(), 4);
-    EXPECT_EQ(m_view.foundTexts.back(), QStringLiteral("4 개"));
-    EXPECT_EQ(m_view.progressTexts.back(), QStringLiteral("100%\n"));
+    EXPECT_EQ(m_view.foundTexts.back(), "4 개");
+    EXPECT_EQ(m_view.progressTexts.back(), "100%\n");
     EXPECT_FALSE(m_view.buttons[PanelButton::Stop].enabled);
-    EXPECT_FALSE(idle.isEmpty());
+    EXPECT_GT(events.idle, 0);
 
     // Each peer got one find request with the trimmed text and the user ID.
     const auto requests = m_network.PeerCounters(kim).requests;
@@ -56,7 +54,7 @@ TEST_F(SearchEngineTest, SearchFindsRowsOfEveryPeer)
     EXPECT_TRUE(requests[0].ends_with("|song|tester")) << requests[0];
     EXPECT_EQ(requests[0], engine.FindRequestText());
     // The list's speed reaches the rows.
-    const auto& kimRow = m_model.Row(0).record->nick() == "kim" ? m_model.Row(0) : m_model.Row(2);
+    const auto& kimRow = m_table.Row(0).record->nick() == "kim" ? m_table.Row(0) : m_table.Row(2);
     EXPECT_EQ(kimRow.record->speed, 150);
 }
 
@@ -69,8 +67,8 @@ TEST_F(SearchEngineTest, ServersSharingANicknameAllGetTheFirstEntrysFigures)
     SearchEngine& engine = Engine();
     const auto figures = [&] {
         Figures seen;
-        for (int row = 0; row < m_model.rowCount(); ++row) {
-            const search::SearchResult& record = *m_model.Row(row).record;
+        for (int row = 0; row < m_table.RowCount(); ++row) {
+            const search::SearchResult& record = *m_table.Row(row).record;
             seen.emplace(record.nick(), record.speed, record.port());
         }
         return seen;
@@ -78,7 +76,7 @@ TEST_F(SearchEngineTest, ServersSharingANicknameAllGetTheFirstEntrysFigures)
 
     engine.StartSearch("txt");
     ASSERT_TRUE(RunFanOut());
-    ASSERT_EQ(m_model.rowCount(), 6);
+    ASSERT_EQ(m_table.RowCount(), 6);
     EXPECT_EQ(figures(), (Figures{{"kim", 150, first}, {"Kim", 30, other}}));
 
     // A list fetched later names the second peer first: it now answers for both.
@@ -87,7 +85,7 @@ TEST_F(SearchEngineTest, ServersSharingANicknameAllGetTheFirstEntrysFigures)
     m_ticks.now += SearchEngine::kListReuseMs;
     engine.StartSearch("txt");
     ASSERT_TRUE(RunFanOut());
-    ASSERT_EQ(m_model.rowCount(), 4);
+    ASSERT_EQ(m_table.RowCount(), 4);
     EXPECT_EQ(figures(), (Figures{{"kim", 90, second}}));
 }
 
@@ -104,7 +102,7 @@ TEST_F(SearchEngineTest, ProgressOfThreeServers)
     EXPECT_EQ(m_timer.Tick(3), 3);
     EXPECT_EQ(m_view.positions, (std::vector<int>{0, 33, 66, 100}));
     EXPECT_EQ(m_view.progressTexts,
-              (std::vector<QString>{QStringLiteral("33%\n"), QStringLiteral("66%\n"), QStringLiteral("100%\n")}));
+              (std::vector<std::string>{"33%\n", "66%\n", "100%\n"}));
     EXPECT_EQ(m_timer.Tick(), 1);
     EXPECT_FALSE(m_timer.IsActive());
     EXPECT_FALSE(m_view.buttons[PanelButton::Stop].enabled);
@@ -117,11 +115,11 @@ TEST_F(SearchEngineTest, ListIsReusedWithinSixtySecondsOfItsFetch)
     SearchEngine& engine = Engine();
     engine.StartSearch("one");
     ASSERT_TRUE(RunFanOut());
-    ASSERT_EQ(m_model.rowCount(), 2);
+    ASSERT_EQ(m_table.RowCount(), 2);
 
     m_ticks.now += 59999;
     engine.StartSearch("two");
-    EXPECT_EQ(m_model.rowCount(), 0); // the old rows go at once
+    EXPECT_EQ(m_table.RowCount(), 0); // the old rows go at once
     ASSERT_TRUE(RunFanOut());
     EXPECT_EQ(m_network.AppServerCounters().accepted, 1U);
     EXPECT_EQ(Names(), (std::vector<std::string>{"kim:C:\\a", "kim:two.txt"}));
@@ -140,13 +138,13 @@ TEST_F(SearchEngineTest, SecondSearchDuringAFetchRunsOnceWithTheNewerText)
     m_network.ServeScript({.pieces = {"kim,127.0.0.1,", std::to_string(port) + ",100\r\n"},
                            .pause = std::chrono::milliseconds(300)});
     SearchEngine& engine = Engine();
-    QSignalSpy fetched(&engine, &SearchEngine::serverListFetched);
+    test::EngineEvents events(engine);
     engine.StartSearch("old");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_network.AppServerCounters().accepted == 1; }, kWaitMs));
+    ASSERT_TRUE(test::RunEventLoopUntil([&] { return m_network.AppServerCounters().accepted == 1; }, kWaitMs));
     engine.StartSearch("new");
     EXPECT_TRUE(engine.IsFetching());
     ASSERT_TRUE(RunFanOut());
-    EXPECT_EQ(fetched.count(), 1);
+    EXPECT_EQ(events.fetched.size(), 1U);
     EXPECT_EQ(m_network.AppServerCounters().accepted, 1U);
     EXPECT_EQ(m_network.PeerCounters(port).accepted, 1U);
     EXPECT_EQ(Names(), (std::vector<std::string>{"kim:C:\\a", "kim:new.txt"}));
@@ -156,17 +154,41 @@ TEST_F(SearchEngineTest, FailedFetchIsRetriedAtOnce)
 {
     m_network.ServeCloseWithoutAnswer();
     SearchEngine& engine = Engine();
-    QSignalSpy fetched(&engine, &SearchEngine::serverListFetched);
-    QSignalSpy idle(&engine, &SearchEngine::searchIdle);
+    test::EngineEvents events(engine);
     engine.StartSearch("x");
-    ASSERT_TRUE(fetched.wait(kWaitMs));
-    EXPECT_FALSE(fetched[0][0].toBool());
-    EXPECT_EQ(idle.count(), 1);
+    ASSERT_TRUE(events.WaitForFetch(kWaitMs));
+    EXPECT_FALSE(events.fetched[0]);
+    EXPECT_EQ(events.idle, 1);
     EXPECT_FALSE(m_timer.IsActive());
 
     engine.StartSearch("x"); // same tick: no reuse of an empty list
-    ASSERT_TRUE(fetched.wait(kWaitMs));
+    ASSERT_TRUE(events.WaitForFetch(kWaitMs));
     EXPECT_EQ(m_network.AppServerCounters().accepted, 2U);
+}
+
+// A host may stop listening while it is told; the hosts after it are told all the same.
+TEST_F(SearchEngineTest, AListenerMayLeaveWhileItIsTold)
+{
+    m_network.ServeCloseWithoutAnswer();
+    SearchEngine& engine = Engine();
+    struct Leaving final : search::SearchListener {
+        explicit Leaving(SearchEngine& engine) : engine(engine) {}
+        void SearchIdle() override
+        {
+            ++told;
+            engine.RemoveListener(*this);
+        }
+        SearchEngine& engine;
+        int told = 0;
+    } leaving(engine);
+    engine.AddListener(leaving);
+    test::EngineEvents after(engine);
+    engine.StartSearch("x");
+    ASSERT_TRUE(after.WaitForIdle(kWaitMs));
+    engine.StartSearch("x"); // the failed fetch is tried again
+    ASSERT_TRUE(after.WaitForIdle(kWaitMs));
+    EXPECT_EQ(leaving.told, 1);
+    EXPECT_EQ(after.idle, 2);
 }
 
 TEST_F(SearchEngineTest, ReplyAfterAnEmptyLineAndInPieces)
@@ -179,17 +201,17 @@ TEST_F(SearchEngineTest, ReplyAfterAnEmptyLineAndInPieces)
     ASSERT_TRUE(RunFanOut());
     ASSERT_EQ(engine.ServerList().size(), 1U);
     EXPECT_EQ(engine.ServerList()[0].speed, 77);
-    EXPECT_EQ(m_model.rowCount(), 2);
+    EXPECT_EQ(m_table.RowCount(), 2);
 }
 
 TEST_F(SearchEngineTest, SilentApplicationServerFailsAfterItsTimeOut)
 {
     m_network.ServeSilence();
     SearchEngine& engine = Engine(300);
-    QSignalSpy fetched(&engine, &SearchEngine::serverListFetched);
+    test::EngineEvents events(engine);
     engine.StartSearch("x");
-    ASSERT_TRUE(fetched.wait(kWaitMs));
-    EXPECT_FALSE(fetched[0][0].toBool());
+    ASSERT_TRUE(events.WaitForFetch(kWaitMs));
+    EXPECT_FALSE(events.fetched[0]);
 }
 
 TEST_F(SearchEngineTest, SixHundredServersThatNeverCloseGetFiveHundredConnections)
@@ -210,7 +232,7 @@ TEST_F(SearchEngineTest, SixHundredServersThatNeverCloseGetFiveHundredConnection
     EXPECT_EQ(engine.OpenPeerConnections(), 500);
     ASSERT_TRUE(m_network.WaitUntil([&] { return m_network.PeerCounters(port).accepted == 500; },
                                     std::chrono::milliseconds(kWaitMs)));
-    QCoreApplication::processEvents();
+    test::ProcessEvents();
     EXPECT_EQ(m_network.PeerCounters(port).accepted, 500U);
 
     // Teardown with 500 silent connections open returns at once.
@@ -229,7 +251,7 @@ TEST_F(SearchEngineTest, StopDuringAFetchStillFansOutAfterIt)
     engine.OnCancel();
     EXPECT_FALSE(m_view.buttons[PanelButton::Stop].enabled);
     ASSERT_TRUE(RunFanOut());
-    EXPECT_EQ(m_model.rowCount(), 2);
+    EXPECT_EQ(m_table.RowCount(), 2);
 }
 
 TEST_F(SearchEngineTest, StopClosesConnectionsAndKeepsRows)
@@ -240,12 +262,12 @@ TEST_F(SearchEngineTest, StopClosesConnectionsAndKeepsRows)
     engine.StartSearch("x");
     ASSERT_TRUE(WaitForFanOut());
     m_timer.Tick(2);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_model.rowCount() == 2; }, kWaitMs));
+    ASSERT_TRUE(test::RunEventLoopUntil([&] { return m_table.RowCount() == 2; }, kWaitMs));
     engine.OnCancel();
     EXPECT_FALSE(m_timer.IsActive());
     EXPECT_EQ(engine.OpenPeerConnections(), 0);
-    EXPECT_EQ(m_model.rowCount(), 2);
-    EXPECT_EQ(m_view.foundTexts.back(), QStringLiteral("2 개"));
+    EXPECT_EQ(m_table.RowCount(), 2);
+    EXPECT_EQ(m_view.foundTexts.back(), "2 개");
 }
 
 TEST_F(SearchEngineTest, RepliesOfAnAbandonedSearchNeverReachTheNextOne)
@@ -257,10 +279,10 @@ TEST_F(SearchEngineTest, RepliesOfAnAbandonedSearchNeverReachTheNextOne)
     engine.StartSearch("match");
     ASSERT_TRUE(WaitForFanOut());
     m_timer.Tick(5);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_network.OpenPeerConnections() == 5; }, kWaitMs));
+    ASSERT_TRUE(test::RunEventLoopUntil([&] { return m_network.OpenPeerConnections() == 5; }, kWaitMs));
     engine.StartSearch("nothing at all");
     ASSERT_TRUE(RunFanOut());
-    EXPECT_EQ(m_model.rowCount(), 0);
+    EXPECT_EQ(m_table.RowCount(), 0);
 }
 
 TEST_F(SearchEngineTest, HostilePeersNeitherHangNorCorruptTheSearch)
@@ -282,11 +304,11 @@ TEST_F(SearchEngineTest, StoredSearchStartsOnConfigure)
     const std::uint16_t port = AddPeer("kim", {File("C:\\a\\x.txt")});
     m_network.Start();
     m_engine = std::make_unique<SearchEngine>(
-        m_view, m_model, m_images,
-        search::SearchSeams{.loop = test::QtLoop(), .appServer = {"127.0.0.1", m_network.AppServerPort(), 10000},
+        m_view, m_table, m_images,
+        search::SearchSeams{.loop = test::TestLoop(), .appServer = {"127.0.0.1", m_network.AppServerPort(), 10000},
                             .ticks = &m_ticks, .timer = &m_timer});
     m_engine->Configure({.param = UserParam("velkan", "A", 0), .search = "x"});
-    EXPECT_NE(m_view.identityLabel, QStringLiteral("VELKAN"));
+    EXPECT_NE(m_view.identityLabel, "VELKAN");
     ASSERT_TRUE(RunFanOut());
     EXPECT_EQ(m_network.PeerCounters(port).requests.at(0).substr(0, 6), "/find ");
     // The operator's server-information button appears, disabled, with every fan-out.
@@ -301,17 +323,17 @@ TEST_F(SearchEngineTest, ConnectToSelectedAndRowClicks)
     SearchEngine& engine = Engine();
     engine.StartSearch("t");
     ASSERT_TRUE(RunFanOut());
-    ASSERT_EQ(m_model.rowCount(), 3);
+    ASSERT_EQ(m_table.RowCount(), 3);
 
     engine.ConnectToSelected();
-    EXPECT_EQ(m_view.messages, (std::vector<QString>{QStringLiteral("파일을 선택하세요")}));
+    EXPECT_EQ(m_view.messages, (std::vector<std::string>{"파일을 선택하세요"}));
     EXPECT_TRUE(m_view.connects.empty());
 
-    for (int row = 0; row < m_model.rowCount(); ++row) {
+    for (int row = 0; row < m_table.RowCount(); ++row) {
         m_view.selectedRow = row;
         engine.ConnectToSelected();
         engine.OnResultClick();
-        const bool starred = m_model.CellText(row, 0) == "*star";
+        const bool starred = m_table.CellText(row, 0) == "*star";
         EXPECT_EQ(m_view.buttons[PanelButton::Download].enabled, !starred);
         EXPECT_EQ(m_view.buttons[PanelButton::Connect].enabled, !starred);
         EXPECT_FALSE(m_view.buttons[PanelButton::ServerInfo].enabled); // not the operator
@@ -333,21 +355,22 @@ TEST_F(SearchEngineTest, ServerInformationOfARowWithoutASelection)
     SearchEngine& engine = Engine();
     engine.StartSearch("x");
     ASSERT_TRUE(RunFanOut());
-    ASSERT_EQ(m_model.rowCount(), 2);
+    ASSERT_EQ(m_table.RowCount(), 2);
     m_view.selectedRow = -1;
 
     for (const int row : {-1, 2, 100}) {
         EXPECT_EQ(engine.QueryServerInfo(row), nullptr) << row;
     }
-    for (int row = 0; row < m_model.rowCount(); ++row) {
+    for (int row = 0; row < m_table.RowCount(); ++row) {
         SCOPED_TRACE(row);
         const std::unique_ptr<search::ServerInfoQuery> query = engine.QueryServerInfo(row);
         ASSERT_NE(query, nullptr);
         EXPECT_EQ(query->Server().nick, "kim");
         EXPECT_EQ(query->Server().port, kim);
-        QSignalSpy answered(query.get(), &search::ServerInfoQuery::answered);
-        ASSERT_TRUE(answered.wait(kWaitMs));
-        const auto texts = answered[0][0].value<search::ServerInfoTexts>();
+        std::vector<search::ServerInfoTexts> answered;
+        query->SetHandlers({.answered = [&](const search::ServerInfoTexts& texts) { answered.push_back(texts); }});
+        ASSERT_TRUE(test::RunEventLoopUntil([&] { return !answered.empty(); }, kWaitMs));
+        const search::ServerInfoTexts texts = answered[0];
         EXPECT_EQ((std::vector<std::string>{texts.download, texts.upload, texts.count, texts.size}),
                   (std::vector<std::string>{"3/10", "0/5", "1,234", "5GB"}));
         EXPECT_EQ(query->Failure(), std::nullopt);
@@ -361,7 +384,7 @@ TEST_F(TeardownTest, WhileTheFetchWaitsForItsReply)
     m_network.ServeSilence();
     SearchEngine& engine = Engine();
     engine.StartSearch("x");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_network.AppServerCounters().requests.size() == 1; }, kWaitMs));
+    ASSERT_TRUE(test::RunEventLoopUntil([&] { return m_network.AppServerCounters().requests.size() == 1; }, kWaitMs));
     EXPECT_LT(Timed([&] { m_engine.reset(); }).count(), kTeardownBoundMs);
 }
 
@@ -382,13 +405,13 @@ TEST_F(TeardownTest, WhileTheFetchIsConnecting)
         ::connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof address);
         fillers.push_back(filler);
     }
-    search::ResultModel model;
+    search::ResultTable table;
     auto engine = std::make_unique<SearchEngine>(
-        m_view, model, m_images,
-        search::SearchSeams{.loop = test::QtLoop(), .appServer = {"127.0.0.1", ntohs(address.sin_port), 10000},
+        m_view, table, m_images,
+        search::SearchSeams{.loop = test::TestLoop(), .appServer = {"127.0.0.1", ntohs(address.sin_port), 10000},
                             .ticks = &m_ticks, .timer = &m_timer});
     engine->StartSearch("x");
-    QTest::qWait(50);
+    test::RunEventLoopFor(50);
     EXPECT_TRUE(engine->IsFetching());
     EXPECT_LT(Timed([&] { engine.reset(); }).count(), kTeardownBoundMs);
     for (const int filler : fillers) {
@@ -410,7 +433,7 @@ TEST_F(SearchEngineTest, TwoHundredGeneratedPeersGiveEveryExpectedRow)
     search::StartupConfig config;
     config.userId = "velkan"; // no plain ban words
     config.userClass = "A";   // adult items shown
-    search::ResultModel expected;
+    search::ResultTable expected;
     test::FakeImages images;
     search::FindReplyHandler handler(config, expected, images);
     int expectedCount = 0;
@@ -421,20 +444,20 @@ TEST_F(SearchEngineTest, TwoHundredGeneratedPeersGiveEveryExpectedRow)
         ASSERT_TRUE(handler.Handle(localnet::FindReply(share, kText), nick,
                                    nullptr, expectedCount));
     }
-    ASSERT_GT(expected.rowCount(), 200);
+    ASSERT_GT(expected.RowCount(), 200);
 
     m_network.Start();
     m_engine = std::make_unique<SearchEngine>(
-        m_view, m_model, m_images,
-        search::SearchSeams{.loop = test::QtLoop(), .appServer = {"127.0.0.1", m_network.AppServerPort(), 10000},
+        m_view, m_table, m_images,
+        search::SearchSeams{.loop = test::TestLoop(), .appServer = {"127.0.0.1", m_network.AppServerPort(), 10000},
                             .ticks = &m_ticks, .timer = &m_timer});
     m_engine->Configure({.param = UserParam("velkan", "A", 0)});
     m_engine->StartSearch(kText);
     ASSERT_TRUE(RunFanOut());
 
-    const auto rowsOf = [](const search::ResultModel& model) {
+    const auto rowsOf = [](const search::ResultTable& model) {
         std::vector<std::string> rows;
-        for (int row = 0; row < model.rowCount(); ++row) {
+        for (int row = 0; row < model.RowCount(); ++row) {
             std::string shown;
             for (int column = 0; column < 4; ++column) {
                 shown += model.CellText(row, column) + "\t";
@@ -444,7 +467,7 @@ TEST_F(SearchEngineTest, TwoHundredGeneratedPeersGiveEveryExpectedRow)
         std::sort(rows.begin(), rows.end());
         return rows;
     };
-    EXPECT_EQ(rowsOf(m_model), rowsOf(expected));
+    EXPECT_EQ(rowsOf(m_table), rowsOf(expected));
     EXPECT_EQ(m_engine->FoundCount(), expectedCount);
     EXPECT_EQ(m_engine->ContactedCount(), 200);
 }
@@ -500,13 +523,13 @@ TEST_F(HostilePeersTest, SilentStalledAndUnreachablePeersAreLetGoAndTheSearchEnd
     }
     const std::vector<std::string> honest = AddHonest(2);
     SearchEngine& engine = Engine();
-    QSignalSpy idle(&engine, &SearchEngine::searchIdle);
+    test::EngineEvents events(engine);
     engine.StartSearch("song");
     ASSERT_TRUE(RunFanOut());
-    EXPECT_FALSE(idle.isEmpty());
+    EXPECT_GT(events.idle, 0);
     EXPECT_EQ(engine.OpenPeerConnections(), 0);
     EXPECT_EQ(engine.ContactedCount(), 11);
-    EXPECT_EQ(m_view.progressTexts.back(), QStringLiteral("100%\n"));
+    EXPECT_EQ(m_view.progressTexts.back(), "100%\n");
     EXPECT_EQ(Names(), honest);
 }
 

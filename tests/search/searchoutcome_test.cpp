@@ -4,8 +4,6 @@
 #include "tests/search/enginefixture.h"
 #include "tools/velkan-localnet/socketutil.h"
 
-#include <QLoggingCategory>
-
 #include <cerrno>
 #include <map>
 
@@ -35,9 +33,8 @@ protected:
     std::map<std::string, ServerOutcome> SearchAll()
     {
         SearchEngine& engine = Engine();
-        std::vector<std::string> settled;
-        QObject::connect(&engine, &SearchEngine::outcomeSettled,
-                         [&settled](const ServerOutcome& outcome) { settled.push_back(outcome.nick); });
+        const test::EngineEvents events(engine);
+        const std::vector<std::string>& settled = events.settled;
         engine.StartSearch("x");
         EXPECT_TRUE(RunFanOut());
         const std::vector<ServerOutcome> outcomes = engine.Outcomes();
@@ -57,12 +54,12 @@ protected:
     // The fetch's outcome of a search against the application server at port.
     search::FetchOutcome FetchFrom(std::uint16_t port, int replyTimeoutMs = 10000)
     {
-        SearchEngine engine(m_view, m_model, m_images,
-                            search::SearchSeams{.loop = test::QtLoop(), .appServer = {"127.0.0.1", port, replyTimeoutMs},
+        SearchEngine engine(m_view, m_table, m_images,
+                            search::SearchSeams{.loop = test::TestLoop(), .appServer = {"127.0.0.1", port, replyTimeoutMs},
                                                 .ticks = &m_ticks, .timer = &m_timer});
-        QSignalSpy settled(&engine, &SearchEngine::fetchSettled);
+        test::EngineEvents events(engine);
         engine.StartSearch("x");
-        EXPECT_TRUE(settled.wait(kWaitMs));
+        EXPECT_TRUE(events.WaitForFetchSettled(kWaitMs));
         return engine.Fetch();
     }
 
@@ -124,7 +121,7 @@ TEST_F(SearchOutcomeTest, EveryKindOfPeerGetsItsOutcome)
         EXPECT_LE(outcome.firstByteMs, outcome.closeMs);
         rows += outcome.items.rows;
     }
-    EXPECT_EQ(rows, m_model.rowCount());
+    EXPECT_EQ(rows, m_table.RowCount());
     EXPECT_EQ(rows, 4); // a folder row and a file row from each peer that answered
 }
 
@@ -142,7 +139,7 @@ TEST_F(SearchOutcomeTest, AnEndlessLineBeyondASmallBudgetIsOverBudget)
 // A server whose items find the list full still answered; its items are counted as dropped.
 TEST_F(SearchOutcomeTest, AServerAfterTheRowBoundIsAnsweredWithItsItemsDropped)
 {
-    m_model.SetRowLimit(2);
+    m_table.SetRowLimit(2);
     AddPeer("kim", {File("C:\\a\\x.txt")});
     AddPeer("lee", {File("C:\\b\\x.txt")});
     const std::map<std::string, ServerOutcome> outcomes = SearchAll();
@@ -152,7 +149,7 @@ TEST_F(SearchOutcomeTest, AServerAfterTheRowBoundIsAnsweredWithItsItemsDropped)
         dropped += outcome.items.rowLimit;
     }
     EXPECT_EQ(dropped, 1);
-    EXPECT_EQ(m_model.rowCount(), 2);
+    EXPECT_EQ(m_table.RowCount(), 2);
 }
 
 // Stopping leaves the silent peers' connections still open at the stop; the one that
@@ -166,8 +163,8 @@ TEST_F(SearchOutcomeTest, AStoppedSearchListsItsSilentPeersAsStillOpen)
     engine.StartSearch("x");
     ASSERT_TRUE(test::SearchEngineTest::WaitForFanOut());
     m_timer.Tick(3);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_model.rowCount() == 2; }, kWaitMs));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_network.OpenPeerConnections() == 2; }, kWaitMs));
+    ASSERT_TRUE(test::RunEventLoopUntil([&] { return m_table.RowCount() == 2; }, kWaitMs));
+    ASSERT_TRUE(test::RunEventLoopUntil([&] { return m_network.OpenPeerConnections() == 2; }, kWaitMs));
     search::OutcomeCounts before{};
     before[static_cast<std::size_t>(Outcome::Answered)] = 1;
     before[static_cast<std::size_t>(Outcome::StillOpen)] = 2;
@@ -237,44 +234,32 @@ TEST_F(SearchOutcomeTest, TheFetchOfAListWithDroppedEntries)
     EXPECT_GT(fetch.figures.bytesReceived, 0);
 }
 
-std::vector<std::string> g_logged;
-
-void KeepSearchLog(QtMsgType, const QMessageLogContext& context, const QString& message)
-{
-    if (std::string_view(context.category) == "velkan.search") {
-        g_logged.push_back(message.toStdString());
-    }
-}
-
 // Off by default; switched on, one line for the fetch and one for each server.
 TEST_F(SearchOutcomeTest, TheSearchLogHasALineForEachOutcome)
 {
     AddKind(PeerBehaviour::Normal);
     AddKind(PeerBehaviour::Refuse);
-    g_logged.clear();
-    const QtMessageHandler previous = qInstallMessageHandler(KeepSearchLog);
+    std::vector<std::string>& logged = m_log->lines;
     for (const bool on : {false, true}) {
         SCOPED_TRACE(on);
-        QLoggingCategory::setFilterRules(on ? QStringLiteral("velkan.search.info=true") : QString());
+        m_log->on = on;
         m_ticks.now += SearchEngine::kListReuseMs; // a fetch for each search
         Engine().StartSearch("x");
         EXPECT_TRUE(RunFanOut());
-        std::sort(g_logged.begin(), g_logged.end());
+        std::sort(logged.begin(), logged.end());
         if (!on) {
-            EXPECT_TRUE(g_logged.empty());
+            EXPECT_TRUE(logged.empty());
             continue;
         }
-        ASSERT_EQ(g_logged.size(), 3U);
-        EXPECT_TRUE(g_logged[0].starts_with("server list listed ")) << g_logged[0];
-        EXPECT_TRUE(g_logged[1].starts_with("server normal 127.0.0.1:" + std::to_string(m_ports.at("normal")) +
+        ASSERT_EQ(logged.size(), 3U);
+        EXPECT_TRUE(logged[0].starts_with("server list listed ")) << logged[0];
+        EXPECT_TRUE(logged[1].starts_with("server normal 127.0.0.1:" + std::to_string(m_ports.at("normal")) +
                                             " answered end=closed-by-peer "))
-            << g_logged[1];
-        EXPECT_TRUE(g_logged[1].ends_with(" address=127.0.0.1")) << g_logged[1];
-        EXPECT_TRUE(g_logged[2].starts_with("server refuse ")) << g_logged[2];
-        EXPECT_TRUE(g_logged[2].ends_with(" error=\"Connection refused\"")) << g_logged[2];
+            << logged[1];
+        EXPECT_TRUE(logged[1].ends_with(" address=127.0.0.1")) << logged[1];
+        EXPECT_TRUE(logged[2].starts_with("server refuse ")) << logged[2];
+        EXPECT_TRUE(logged[2].ends_with(" error=\"Connection refused\"")) << logged[2];
     }
-    QLoggingCategory::setFilterRules(QString());
-    qInstallMessageHandler(previous);
 }
 
 TEST(OutcomeTally, NamesEachOutcomeThatOccurredInOrder)

@@ -4,8 +4,9 @@
 #include "channel/wirekey.h"
 #include "tests/search/fakes.h"
 
-#include <QSignalSpy>
 #include <gtest/gtest.h>
+
+#include <vector>
 
 using namespace velkan;
 
@@ -27,12 +28,13 @@ TEST_F(ServerInfoQueryTest, ShowsTheFourValuesOfTheAnswer)
          .info = {.download1 = "3", .download2 = "10", .upload1 = "0", .upload2 = "5",
                   .fileCount = 1234, .totalBytes = 5368709120}});
     m_network.Start();
-    search::ServerInfoQuery query(m_cipher, "127.0.0.1", port, {.loop = test::QtLoop()});
-    QSignalSpy answered(&query, &search::ServerInfoQuery::answered);
+    search::ServerInfoQuery query(m_cipher, "127.0.0.1", port, {.loop = test::TestLoop()});
+    std::vector<search::ServerInfoTexts> answered;
+    query.SetHandlers({.answered = [&](const search::ServerInfoTexts& texts) { answered.push_back(texts); }});
     query.Start();
     EXPECT_EQ(m_network.PeerCounters(port).accepted, 0U); // the connect waits for its window
-    ASSERT_TRUE(answered.wait(10000));
-    const auto texts = answered[0][0].value<search::ServerInfoTexts>();
+    ASSERT_TRUE(test::RunEventLoopUntil([&] { return !answered.empty(); }, 10000));
+    const search::ServerInfoTexts texts = answered[0];
     EXPECT_EQ(texts.download, "3/10");
     EXPECT_EQ(texts.upload, "0/5");
     EXPECT_EQ(texts.count, "1,234");
@@ -66,14 +68,19 @@ TEST_F(ServerInfoQueryTest, TheEndOfTheConversationAndWhyNoAnswerCame)
     for (std::size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(localnet::BehaviourName(cases[i].behaviour));
         search::ServerInfoQuery query(m_cipher, "127.0.0.1", ports[i],
-                                      {.loop = test::QtLoop(), .connectTimeout = std::chrono::milliseconds(200)});
-        QSignalSpy answered(&query, &search::ServerInfoQuery::answered);
-        QSignalSpy ended(&query, &search::ServerInfoQuery::ended);
+                                      {.loop = test::TestLoop(), .connectTimeout = std::chrono::milliseconds(200)});
+        int answers = 0;
+        std::vector<search::ConnectionEnd> ended;
+        query.SetHandlers({
+            .answered = [&](const search::ServerInfoTexts&) { ++answers; },
+            .ended = [&](search::ConnectionEnd why) { ended.push_back(why); },
+        });
         query.Start();
-        ASSERT_TRUE(ended.wait(10000));
-        EXPECT_EQ(ended.count(), 1);
-        EXPECT_EQ(ended[0][0].value<search::ConnectionEnd>(), cases[i].end);
-        EXPECT_EQ(answered.count(), cases[i].answers);
+        ASSERT_TRUE(test::RunEventLoopUntil([&] { return !ended.empty(); }, 10000));
+        test::ProcessEvents(); // a second end would come in the same pass or the next
+        EXPECT_EQ(ended.size(), 1U);
+        EXPECT_EQ(ended[0], cases[i].end);
+        EXPECT_EQ(answers, cases[i].answers);
         EXPECT_EQ(query.Failure(), cases[i].failure);
         EXPECT_FALSE(query.IsConnected());
     }

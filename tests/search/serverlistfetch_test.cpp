@@ -96,9 +96,9 @@ TEST_F(ServerListFetchTest, TheFetchGivesWayToAPeerWhenItHoldsTheMost)
     ASSERT_TRUE(test::RunEventLoopUntil([&] { return budget->HeldBytes() >= kFetchHolds; }, kWaitMs));
 
     std::optional<ConnectionEnd> peerEnd;
-    searchqt::QtEventLoop loop;
+    const std::shared_ptr<search::EventLoop> loop = test::TestLoop();
     search::PeerConnection connection(
-        loop,
+        *loop,
         {.connected = [&] { connection.SendRequest(m_cipher, channel::FindRequest(1, "x", "me")); },
          .connectFailed = [&](ConnectionEnd why) { peerEnd = why; },
          .lineReceived = [](const std::string&) {},

@@ -7,7 +7,8 @@
 #include "ui/iconcache.h"
 #include "ui/imagelist.h"
 #include "ui/resultlistctrl.h"
-#include "search/resultmodel.h"
+#include "search/resulttable.h"
+#include "searchqt/resultmodel.h"
 #include "ui/sortheader.h"
 
 #include <QApplication>
@@ -162,8 +163,8 @@ protected:
     void AddRow(int image, int speed)
     {
         const search::SearchResult* record =
-            m_model.AddRecord({.nick = "kim", .path = "C:\\d\\a.mp3", .size = 1, .speed = speed});
-        m_model.AppendRows({{record, image, ResultRow::Kind::File}});
+            m_table.AddRecord({.nick = "kim", .path = "C:\\d\\a.mp3", .size = 1, .speed = speed});
+        m_table.AppendRows({{record, image, ResultRow::Kind::File}});
     }
 
     // The device pixels of the row's cell, whose ground is white (row 0).
@@ -177,7 +178,8 @@ protected:
         return shot.copy(Device(cell.left()), Device(cell.top()), Device(cell.width()), Device(cell.height()));
     }
 
-    search::ResultModel m_model;
+    search::ResultTable m_table;
+    searchqt::ResultModel m_model{m_table};
     ui::ResultListCtrl m_list;
     int m_cellTop = 0;
     int m_cellHeight = 0;

@@ -79,7 +79,7 @@ protected:
     int RowOf(ui::SearchPanel& panel, std::string_view nick, bool folder)
     {
         for (int row = 0; row < panel.Model().rowCount(); ++row) {
-            const auto& line = panel.Model().Row(row);
+            const auto& line = panel.Table().Row(row);
             if (line.record->nick() == nick && (line.kind == search::ResultRow::Kind::Folder) == folder) {
                 return row;
             }

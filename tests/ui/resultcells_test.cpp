@@ -2,7 +2,7 @@
 #include "channel/cp949convert.h"
 #include "ui/resultcelldelegate.h"
 #include "ui/resultlistctrl.h"
-#include "search/resultmodel.h"
+#include "search/resulttable.h"
 #include "ui/searchpanel.h"
 
 #include <QApplication>
@@ -32,12 +32,12 @@ protected:
     // Adds one file row and returns its row number.
     int AddFile(const char* nick, const char* path, std::int64_t size, const char* date)
     {
-        search::ResultModel& model = m_panel.Model();
+        search::ResultTable& model = m_panel.Table();
         const search::SearchResult* record =
             model.AddRecord({.nick = cp949::FromUtf8(nick), .path = cp949::FromUtf8(path),
                              .date = date, .size = size, .speed = 100});
         model.AppendRows({{record, m_panel.Icons().ImageIndexFor(record->path()), ResultRow::Kind::File}});
-        return model.rowCount() - 1;
+        return model.RowCount() - 1;
     }
 
     QModelIndex Index(int row, int column) { return m_panel.Model().index(row, column); }

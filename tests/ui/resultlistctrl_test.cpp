@@ -1,6 +1,7 @@
 #include "ui/imagelist.h"
 #include "ui/resultlistctrl.h"
-#include "search/resultmodel.h"
+#include "search/resulttable.h"
+#include "searchqt/resultmodel.h"
 #include "ui/sortheader.h"
 
 #include <QImage>
@@ -57,10 +58,10 @@ protected:
         std::vector<ResultRow> rows;
         for (const auto& [size, speed] : sizesAndSpeeds) {
             const std::string name = "C:\\d\\f" + std::to_string(size) + ".txt";
-            rows.push_back({m_model.AddRecord({.nick = "nick", .path = name, .size = size, .speed = speed}),
+            rows.push_back({m_table.AddRecord({.nick = "nick", .path = name, .size = size, .speed = speed}),
                             0, ResultRow::Kind::File});
         }
-        m_model.AppendRows(rows);
+        m_table.AppendRows(rows);
     }
 
     QRgb PixelAt(int row, int column, int dx)
@@ -72,7 +73,8 @@ protected:
 
     QTemporaryDir m_dir;
     QString m_stripPath;
-    search::ResultModel m_model;
+    search::ResultTable m_table;
+    searchqt::ResultModel m_model{m_table};
     ui::ImageList m_images;
     ResultListCtrl m_list;
 };
@@ -112,7 +114,7 @@ TEST_F(ResultListTest, ColumnClicksSortAscendingFirstThenReverse)
     const auto sizes = [&] {
         std::vector<std::int64_t> result;
         for (int row = 0; row < m_model.rowCount(); ++row) {
-            result.push_back(m_model.Row(row).record->size);
+            result.push_back(m_table.Row(row).record->size);
         }
         return result;
     };
@@ -153,7 +155,7 @@ TEST_F(ResultListTest, AColumnClickKeepsTheSelectedRowInViewAndTheFocusOnTheList
         SCOPED_TRACE(expectedRow);
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, sizeSection);
         ASSERT_EQ(m_list.SelectedRow(), expectedRow);
-        EXPECT_EQ(m_model.Row(expectedRow).record->size, 4990);
+        EXPECT_EQ(m_table.Row(expectedRow).record->size, 4990);
         EXPECT_TRUE(m_list.viewport()->rect().contains(m_list.visualRect(m_model.index(expectedRow, 0))));
         EXPECT_TRUE(m_list.hasFocus());
     }
@@ -173,7 +175,7 @@ TEST_F(ResultListTest, ClearingWhileRowsAreShownAndSelected)
     ASSERT_EQ(PixelAt(4990, 0, 1), highlight.rgb());
 
     // The records go with the rows; nothing the list shows or keeps may still point at them.
-    m_model.Clear();
+    m_table.Clear();
     QCoreApplication::processEvents();
     EXPECT_EQ(m_list.SelectedRow(), -1);
     const QImage empty = m_list.viewport()->grab().toImage();

@@ -101,7 +101,7 @@ std::optional<QSize> ParseSize(const QString& text)
 bool RunSearch(ui::SearchPanel& panel, const QString& param, const QString& text)
 {
     QEventLoop loop;
-    QObject::connect(&panel.Engine(), &search::SearchEngine::searchIdle, &loop, &QEventLoop::quit);
+    QObject::connect(&panel.EngineSignals(), &searchqt::EngineSignals::searchIdle, &loop, &QEventLoop::quit);
     QTimer::singleShot(kSearchWaitMs, &loop, [&loop] { loop.exit(1); });
     panel.Initialize({.param = cp949::FromUtf8(param.toStdString()), .search = cp949::FromUtf8(text.toStdString())});
     return loop.exec() == 0;

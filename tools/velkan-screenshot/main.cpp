@@ -8,7 +8,7 @@
 #include "ui/iconcache.h"
 #include "tools/velkan-localnet/network.h"
 #include "ui/resultlistctrl.h"
-#include "search/resultmodel.h"
+#include "search/resulttable.h"
 #include "ui/searchpanel.h"
 #include "ui/serverinfodialog.h"
 #include "channel/wirekey.h"
@@ -50,7 +50,7 @@ const SampleFile kSamples[] = {
 
 void FillSamples(ui::SearchPanel& panel)
 {
-    search::ResultModel& model = panel.Model();
+    search::ResultTable& model = panel.Table();
     search::ImageIndexProvider& images = panel.Icons();
     std::vector<search::ResultRow> rows;
     for (const SampleFile& sample : kSamples) {

@@ -56,7 +56,7 @@ SoakRun::SoakRun(std::chrono::milliseconds length)
     m_panel = std::make_unique<ui::SearchPanel>(std::move(seams));
     m_panel->Initialize({});
     m_panel->show();
-    connect(&m_panel->Engine(), &search::SearchEngine::searchIdle, this, &SoakRun::OnIdle);
+    connect(&m_panel->EngineSignals(), &searchqt::EngineSignals::searchIdle, this, &SoakRun::OnIdle);
 
     m_end.setSingleShot(true);
     connect(&m_end, &QTimer::timeout, &m_loop, &QEventLoop::quit);

@@ -1,8 +1,8 @@
-#include "search/ipv4address.h"
+#include "platform/ipv4address.h"
 
 #include <arpa/inet.h>
 
-namespace velkan::search {
+namespace velkan::platform {
 
 std::optional<in_addr> DottedIPv4(const std::string& host)
 {
@@ -30,4 +30,4 @@ sockaddr_in MakeAddress(in_addr address, int port)
     return socketAddress;
 }
 
-} // namespace velkan::search
+} // namespace velkan::platform

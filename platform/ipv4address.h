@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-namespace velkan::search {
+namespace velkan::platform {
 
 // The host as a dotted address, in the forms inet_addr reads; nothing for a host name, which
 // must be looked up.
@@ -16,4 +16,4 @@ std::string AddressText(in_addr address);
 
 sockaddr_in MakeAddress(in_addr address, int port);
 
-} // namespace velkan::search
+} // namespace velkan::platform

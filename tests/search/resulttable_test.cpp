@@ -1,9 +1,6 @@
 #include "search/compareresults.h"
-#include "search/resultmodel.h"
+#include "search/resulttable.h"
 
-#include <QAbstractItemModelTester>
-#include <QPersistentModelIndex>
-#include <QSignalSpy>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -52,7 +49,7 @@ TEST(CompareResults, KeysAndDirections)
     }
 }
 
-class ResultModelTest : public ::testing::Test {
+class ResultTableTest : public ::testing::Test {
 protected:
     // Each record gets a folder row and a file row, as replies do.
     void Fill(int records, unsigned seed)
@@ -62,45 +59,29 @@ protected:
         for (int i = 0; i < records; ++i) {
             const std::string nick = "n" + std::to_string(random() % 7);
             const std::string path = "C:\\" + std::to_string(random() % 13) + "\\f" + std::to_string(i);
-            const SearchResult* record = m_model.AddRecord(
+            const SearchResult* record = m_table.AddRecord(
                 {.nick = nick, .path = path, .date = "2004-0" + std::to_string(random() % 9),
                  .size = static_cast<std::int64_t>(random() % 5) - 2,
                  .speed = static_cast<int>(random() % 4) * 60});
             rows.push_back({record, 1, ResultRow::Kind::Folder});
             rows.push_back({record, 8, ResultRow::Kind::File});
         }
-        m_model.AppendRows(rows);
+        m_table.AppendRows(rows);
     }
 
-    ResultModel m_model;
-    QAbstractItemModelTester m_tester{&m_model, QAbstractItemModelTester::FailureReportingMode::Fatal};
+    ResultTable m_table;
 };
 
-TEST_F(ResultModelTest, RowsArriveInOneInsertionPerBatch)
-{
-    QSignalSpy inserted(&m_model, &QAbstractItemModel::rowsInserted);
-    Fill(50, 1);
-    Fill(3, 2);
-    m_model.AppendRows({});
-    ASSERT_EQ(inserted.count(), 2);
-    EXPECT_EQ(inserted[1][1].toInt(), 100);
-    EXPECT_EQ(inserted[1][2].toInt(), 105);
-    EXPECT_EQ(m_model.rowCount(), 106);
-    m_model.Clear();
-    EXPECT_EQ(m_model.rowCount(), 0);
-    EXPECT_EQ(m_model.RecordCount(), 0U);
-}
-
-TEST_F(ResultModelTest, SortingFollowsCompareResultsAndKeepsTiesInOrder)
+TEST_F(ResultTableTest, SortingFollowsCompareResultsAndKeepsTiesInOrder)
 {
     Fill(300, 3);
     for (int column = 0; column < kResultColumnCount; ++column) {
         for (const bool ascending : {true, false}) {
             SCOPED_TRACE(std::to_string(column) + (ascending ? " ascending" : " descending"));
-            m_model.sort(column, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
-            for (int row = 1; row < m_model.rowCount(); ++row) {
-                const ResultRow& before = m_model.Row(row - 1);
-                const ResultRow& after = m_model.Row(row);
+            m_table.Sort(column, ascending);
+            for (int row = 1; row < m_table.RowCount(); ++row) {
+                const ResultRow& before = m_table.Row(row - 1);
+                const ResultRow& after = m_table.Row(row);
                 // The later row must never belong strictly before the earlier one.
                 ASSERT_FALSE(CompareResults(after.record, before.record, column, ascending) < 0 &&
                              CompareResults(before.record, after.record, column, ascending) > 0)
@@ -112,56 +93,6 @@ TEST_F(ResultModelTest, SortingFollowsCompareResultsAndKeepsTiesInOrder)
                     EXPECT_EQ(after.kind, ResultRow::Kind::File);
                 }
             }
-        }
-    }
-}
-
-TEST_F(ResultModelTest, SortKeepsASelectedRowSelected)
-{
-    Fill(40, 4);
-    const int row = 17;
-    const ResultRow chosen = m_model.Row(row);
-    const QPersistentModelIndex selected(m_model.index(row, 1));
-    m_model.sort(SizeColumn, Qt::DescendingOrder);
-    ASSERT_TRUE(selected.isValid());
-    EXPECT_EQ(m_model.Row(selected.row()).record, chosen.record);
-    EXPECT_EQ(m_model.Row(selected.row()).kind, chosen.kind);
-}
-
-TEST_F(ResultModelTest, DisplayTextsAndRoles)
-{
-    const SearchResult* record = m_model.AddRecord(
-        {.nick = "\xC7\xD1", .path = "C:\\a\\song.mp3", .date = "2004-01-02 10:11", .size = 3072, .speed = 150});
-    m_model.AppendRows({{record, 1, ResultRow::Kind::Folder}, {record, 9, ResultRow::Kind::File}});
-    const auto text = [&](int row, int column) { return m_model.index(row, column).data().toString(); };
-    EXPECT_EQ(text(0, 0), QStringLiteral("한"));
-    EXPECT_EQ(text(0, 1), QStringLiteral("C:\\a"));
-    EXPECT_EQ(text(0, 2), QStringLiteral("[폴더]"));
-    EXPECT_EQ(text(0, 3), QString());
-    EXPECT_EQ(text(1, 1), QStringLiteral("song.mp3"));
-    EXPECT_EQ(text(1, 2), QStringLiteral("3KB"));
-    EXPECT_EQ(text(1, 3), QStringLiteral("2004-01-02"));
-    EXPECT_FALSE(m_model.index(1, SpeedColumn).data().isValid());
-    EXPECT_EQ(m_model.index(1, 0).data(ResultModel::ImageRole).toInt(), 9);
-    EXPECT_EQ(m_model.index(1, 4).data(ResultModel::SpeedLevelRole).toInt(), 3);
-    EXPECT_EQ(m_model.headerData(2, Qt::Horizontal).toString(), QStringLiteral("파일크기"));
-}
-
-TEST_F(ResultModelTest, TheSpeedCellReadsAsItsLevelOutOfFive)
-{
-    const std::pair<int, QString> cases[] = {{0, QStringLiteral("1/5")},   {42, QStringLiteral("2/5")},
-                                             {102, QStringLiteral("3/5")}, {152, QStringLiteral("4/5")},
-                                             {202, QStringLiteral("5/5")}};
-    for (const auto& [speed, text] : cases) {
-        const SearchResult* record = m_model.AddRecord({.nick = "kim", .path = "C:\\a\\b.mp3", .speed = speed});
-        m_model.AppendRows({{record, 0, ResultRow::Kind::Folder}, {record, 0, ResultRow::Kind::File}});
-    }
-    for (int row = 0; row < m_model.rowCount(); ++row) {
-        SCOPED_TRACE(row);
-        EXPECT_EQ(m_model.index(row, SpeedColumn).data(Qt::AccessibleTextRole).toString(), cases[row / 2].second);
-        // The other cells are read as they show.
-        for (int column = NickColumn; column < SpeedColumn; ++column) {
-            EXPECT_FALSE(m_model.index(row, column).data(Qt::AccessibleTextRole).isValid()) << column;
         }
     }
 }
@@ -202,7 +133,7 @@ protected:
             const std::string nick = start + (random() % 2 ? "n" + std::to_string(random() % 5) : "\xC7\xD1");
             const std::string path = start + (random() % 2 ? kPaths[random() % std::size(kPaths)]
                                                    : "C:\\" + std::to_string(random() % 30) + (random() % 3 ? "" : "\xB0\xA1"));
-            const SearchResult* record = m_model.AddRecord(
+            const SearchResult* record = m_table.AddRecord(
                 {.nick = nick, .path = path, .date = "2004-0" + std::to_string(random() % 4),
                  .size = kSizes[random() % std::size(kSizes)], .speed = kSpeeds[random() % std::size(kSpeeds)]});
             if (random() % 2) {
@@ -210,19 +141,19 @@ protected:
             }
             rows.push_back({record, 8, ResultRow::Kind::File});
         }
-        m_model.AppendRows(rows);
+        m_table.AppendRows(rows);
     }
 
     std::vector<ResultRow> Rows() const
     {
         std::vector<ResultRow> rows;
-        for (int row = 0; row < m_model.rowCount(); ++row) {
-            rows.push_back(m_model.Row(row));
+        for (int row = 0; row < m_table.RowCount(); ++row) {
+            rows.push_back(m_table.Row(row));
         }
         return rows;
     }
 
-    ResultModel m_model;
+    ResultTable m_table;
 };
 
 // What std::stable_sort gives with the column's key, the plain way.
@@ -254,7 +185,7 @@ TEST_P(SortOrderTest, EveryColumnSortsStablyFromWhateverOrderItFinds)
     for (const auto& [column, ascending] : clicks) {
         SCOPED_TRACE(std::to_string(column) + (ascending ? " ascending" : " descending"));
         const std::vector<ResultRow> expected = StableOrder(Rows(), column, ascending);
-        m_model.sort(column, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+        m_table.Sort(column, ascending);
         const std::vector<ResultRow> sorted = Rows();
         ASSERT_EQ(sorted.size(), expected.size());
         for (std::size_t row = 0; row < sorted.size(); ++row) {
@@ -264,7 +195,7 @@ TEST_P(SortOrderTest, EveryColumnSortsStablyFromWhateverOrderItFinds)
     }
     // A column that is none of the five leaves the order alone.
     const std::vector<ResultRow> before = Rows();
-    m_model.sort(5, Qt::AscendingOrder);
+    m_table.Sort(5, true);
     const std::vector<ResultRow> after = Rows();
     EXPECT_TRUE(std::equal(before.begin(), before.end(), after.begin(), after.end(),
                            [](const ResultRow& a, const ResultRow& b) { return a.record == b.record && a.kind == b.kind; }));
@@ -278,25 +209,39 @@ INSTANTIATE_TEST_SUITE_P(WithAndWithoutACommonStart, SortOrderTest,
                                     std::to_string(sample.param.records);
                          });
 
-TEST_F(ResultModelTest, RowLimitHoldsAndClearingMakesRoomAgain)
+TEST_F(ResultTableTest, RowLimitHoldsAndClearingMakesRoomAgain)
 {
-    m_model.SetRowLimit(5);
-    EXPECT_TRUE(m_model.HasRoomFor(5));
-    EXPECT_FALSE(m_model.HasRoomFor(6));
+    m_table.SetRowLimit(5);
+    EXPECT_TRUE(m_table.HasRoomFor(5));
+    EXPECT_FALSE(m_table.HasRoomFor(6));
     Fill(2, 6); // four rows
-    EXPECT_TRUE(m_model.HasRoomFor(1));
-    EXPECT_FALSE(m_model.HasRoomFor(2));
+    EXPECT_TRUE(m_table.HasRoomFor(1));
+    EXPECT_FALSE(m_table.HasRoomFor(2));
     Fill(2, 7); // room for one of these four rows only
-    EXPECT_EQ(m_model.rowCount(), 5);
-    EXPECT_FALSE(m_model.HasRoomFor(1));
+    EXPECT_EQ(m_table.RowCount(), 5);
+    EXPECT_FALSE(m_table.HasRoomFor(1));
     // A limit lowered below what the list holds leaves no room and removes nothing.
-    m_model.SetRowLimit(3);
-    EXPECT_FALSE(m_model.HasRoomFor(1));
-    EXPECT_EQ(m_model.rowCount(), 5);
-    m_model.Clear();
-    EXPECT_TRUE(m_model.HasRoomFor(3));
-    EXPECT_FALSE(m_model.HasRoomFor(4));
-    EXPECT_EQ(ResultModel().RowLimit(), 1'000'000);
+    m_table.SetRowLimit(3);
+    EXPECT_FALSE(m_table.HasRoomFor(1));
+    EXPECT_EQ(m_table.RowCount(), 5);
+    m_table.Clear();
+    EXPECT_TRUE(m_table.HasRoomFor(3));
+    EXPECT_FALSE(m_table.HasRoomFor(4));
+    EXPECT_EQ(ResultTable().RowLimit(), 1'000'000);
+}
+
+// A row number read in one order means another row after a sort or a clear; appending keeps it.
+TEST_F(ResultTableTest, EachSortAndEachClearMakesANewOrderGeneration)
+{
+    const std::uint32_t start = m_table.OrderGeneration();
+    Fill(3, 8);
+    EXPECT_EQ(m_table.OrderGeneration(), start);
+    m_table.Sort(SizeColumn, true);
+    EXPECT_EQ(m_table.OrderGeneration(), start + 1);
+    m_table.Sort(7, true); // no such column: the order stays
+    EXPECT_EQ(m_table.OrderGeneration(), start + 1);
+    m_table.Clear();
+    EXPECT_EQ(m_table.OrderGeneration(), start + 2);
 }
 
 } // namespace
