@@ -172,7 +172,7 @@ TEST_F(SearchEngineTest, AListenerMayLeaveWhileItIsTold)
     m_network.ServeCloseWithoutAnswer();
     SearchEngine& engine = Engine();
     struct Leaving final : search::SearchListener {
-        explicit Leaving(SearchEngine& engine) : engine(engine) {}
+        explicit Leaving(SearchEngine& listened) : engine(listened) {}
         void SearchIdle() override
         {
             ++told;
