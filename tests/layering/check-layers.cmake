@@ -26,7 +26,7 @@ set(layers platform channel search searchqt ui web control/com control/versionin
            control/package)
 
 # Layers that build without any toolkit: they may not name a Qt header at all.
-set(toolkit_free platform channel)
+set(toolkit_free platform channel search)
 
 if(NOT ROOT)
   message(FATAL_ERROR "usage: cmake -DROOT=<project root> -P check-layers.cmake")
