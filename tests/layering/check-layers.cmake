@@ -8,6 +8,7 @@ set(allowed_channel              platform channel)
 set(allowed_search               platform channel search)
 set(allowed_searchqt             platform channel search searchqt)
 set(allowed_ui                   channel search searchqt ui)
+set(allowed_windows              platform channel search windows)
 set(allowed_web                  channel search searchqt ui web tools/longoptions)
 set(allowed_control/com          velkanfilesearch control/com)
 set(allowed_control/versioninfo  control/versioninfo)
@@ -21,16 +22,18 @@ set(allowed_control/eventsink    velkanfilesearch control/eventsink)
 set(allowed_control/widget       velkanfilesearch control/eventsink control/panelseam control/appserver control/widget)
 set(allowed_control/designer     velkanfilesearch control/designer)
 set(allowed_control/package      control/registry control/module control/package)
-set(layers platform channel search searchqt ui web control/com control/versioninfo control/registry control/panelseam
+set(layers platform channel search searchqt ui web windows control/com control/versioninfo control/registry control/panelseam
            control/appserver control/module control/host control/eventsink control/widget control/designer
            control/package)
 
 # Layers that build without any toolkit: they may not name a Qt header at all.
-set(toolkit_free platform channel search)
+set(toolkit_free platform channel search windows)
 
 if(NOT ROOT)
   message(FATAL_ERROR "usage: cmake -DROOT=<project root> -P check-layers.cmake")
 endif()
+# Globs do not follow symbolic links: a Wine prefix under build/ links to the whole file system.
+cmake_policy(SET CMP0009 NEW)
 
 # Our headers by file name, to catch an include that leaves its layer out.
 file(GLOB_RECURSE headers RELATIVE ${ROOT} ${ROOT}/*.h)
