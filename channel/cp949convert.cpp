@@ -1,9 +1,7 @@
 #include "channel/cp949convert.h"
 
 #include "channel/cp949.h"
-
-#include <cerrno>
-#include <iconv.h>
+#include "platform/textconversion.h"
 
 namespace velkan::cp949 {
 
@@ -30,52 +28,19 @@ std::size_t SkipUtf8(std::string_view input)
     return length;
 }
 
-// Opening a converter costs far more than converting a list cell's text, so each thread keeps
-// one per direction.
-class Converter {
-public:
-    Converter(const char* to, const char* from) : m_handle(iconv_open(to, from)) {}
-    ~Converter()
-    {
-        if (IsOpen()) {
-            iconv_close(m_handle);
-        }
-    }
-    Converter(const Converter&) = delete;
-    Converter& operator=(const Converter&) = delete;
-
-    [[nodiscard]] bool IsOpen() const { return m_handle != reinterpret_cast<iconv_t>(-1); }
-    [[nodiscard]] iconv_t Reset() const
-    {
-        iconv(m_handle, nullptr, nullptr, nullptr, nullptr);
-        return m_handle;
-    }
-
-private:
-    iconv_t m_handle;
-};
-
-std::optional<std::string> Convert(std::string_view input, const Converter& handle,
-                                   SkipFunction skip, OnInvalid onInvalid)
+std::optional<std::string> Convert(std::string_view input, platform::TextEncoding from, SkipFunction skip,
+                                   OnInvalid onInvalid)
 {
-    if (!handle.IsOpen()) {
-        return std::nullopt;
-    }
-    iconv_t converter = handle.Reset();
     std::string output;
     output.reserve(input.size() * 2);
-    char buffer[4096];
-    while (!input.empty()) {
-        char* in = const_cast<char*>(input.data());
-        std::size_t inLeft = input.size();
-        char* out = buffer;
-        std::size_t outLeft = sizeof buffer;
-        const std::size_t result = iconv(converter, &in, &inLeft, &out, &outLeft);
-        const int error = errno;
-        output.append(buffer, static_cast<std::size_t>(out - buffer));
-        input.remove_prefix(input.size() - inLeft);
-        if (result != static_cast<std::size_t>(-1) || error == E2BIG) {
-            continue;
+    for (;;) {
+        const std::optional<std::size_t> converted = platform::ConvertUpToInvalid(input, from, output);
+        if (!converted) {
+            return std::nullopt;
+        }
+        input.remove_prefix(*converted);
+        if (input.empty()) {
+            return output;
         }
         if (onInvalid == OnInvalid::Fail) {
             return std::nullopt;
@@ -83,41 +48,28 @@ std::optional<std::string> Convert(std::string_view input, const Converter& hand
         output.push_back('?');
         input.remove_prefix(skip(input));
     }
-    return output;
-}
-
-const Converter& ToUtf8Converter()
-{
-    thread_local const Converter converter("UTF-8", "CP949");
-    return converter;
-}
-
-const Converter& FromUtf8Converter()
-{
-    thread_local const Converter converter("CP949", "UTF-8");
-    return converter;
 }
 
 } // namespace
 
 std::string ToUtf8(std::string_view cp949)
 {
-    return Convert(cp949, ToUtf8Converter(), SkipCp949, OnInvalid::Substitute).value_or("");
+    return Convert(cp949, platform::TextEncoding::Cp949, SkipCp949, OnInvalid::Substitute).value_or("");
 }
 
 std::string FromUtf8(std::string_view utf8)
 {
-    return Convert(utf8, FromUtf8Converter(), SkipUtf8, OnInvalid::Substitute).value_or("");
+    return Convert(utf8, platform::TextEncoding::Utf8, SkipUtf8, OnInvalid::Substitute).value_or("");
 }
 
 std::optional<std::string> FromUtf8Strict(std::string_view utf8)
 {
-    return Convert(utf8, FromUtf8Converter(), SkipUtf8, OnInvalid::Fail);
+    return Convert(utf8, platform::TextEncoding::Utf8, SkipUtf8, OnInvalid::Fail);
 }
 
 std::optional<std::string> ToUtf8Strict(std::string_view cp949)
 {
-    return Convert(cp949, ToUtf8Converter(), SkipCp949, OnInvalid::Fail);
+    return Convert(cp949, platform::TextEncoding::Cp949, SkipCp949, OnInvalid::Fail);
 }
 
 } // namespace velkan::cp949

@@ -1,11 +1,10 @@
 #include "channel/decimal.h"
 
 #include "channel/cp949.h"
+#include "platform/clocalenumbers.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <limits>
-#include <locale.h>
 
 namespace velkan::decimal {
 
@@ -89,12 +88,6 @@ std::string_view DecimalPrefix(std::string_view text)
     return text.substr(0, end);
 }
 
-locale_t CLocale()
-{
-    static const locale_t locale = newlocale(LC_ALL_MASK, "C", locale_t{});
-    return locale;
-}
-
 } // namespace
 
 std::int32_t ParseInt32(std::string_view text)
@@ -121,7 +114,7 @@ double ParseDouble(std::string_view text)
         return 0.0;
     }
     // The host application may have set a locale whose decimal point is not '.'.
-    return strtod_l(number.c_str(), nullptr, CLocale());
+    return platform::ParseDoubleInCLocale(number.c_str());
 }
 
 std::string GroupDigits(double value)

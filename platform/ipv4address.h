@@ -1,6 +1,6 @@
 #pragma once
 
-#include <netinet/in.h>
+#include "platform/systemsockets.h"
 
 #include <optional>
 #include <string>

@@ -1,16 +1,14 @@
 #pragma once
 
-#include <netinet/in.h>
+#include "platform/systemsockets.h"
 
 #include <cstddef>
 #include <string_view>
 
 // The few socket calls the engine and the wire make, so that each system supplies its own:
-// POSIX here. Errors are the system's numbers, as the outcome records keep them.
+// POSIX or Winsock. Errors are the system's numbers (errno, WSAGetLastError), as the outcome
+// records keep them.
 namespace velkan::platform {
-
-using SocketHandle = int;
-inline constexpr SocketHandle kNoSocket = -1;
 
 struct OpenedSocket {
     SocketHandle socket = kNoSocket;
@@ -43,5 +41,7 @@ void CloseSocket(SocketHandle socket);
 [[nodiscard]] bool IsWouldBlock(int error);
 [[nodiscard]] bool IsInterrupted(int error);
 [[nodiscard]] bool IsOutOfDescriptors(int error);
+// The error that says no socket could be had, for a failure found before asking the system.
+[[nodiscard]] int OutOfDescriptorsError();
 
 } // namespace velkan::platform

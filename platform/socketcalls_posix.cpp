@@ -82,4 +82,9 @@ bool IsOutOfDescriptors(int error)
     return error == EMFILE || error == ENFILE;
 }
 
+int OutOfDescriptorsError()
+{
+    return EMFILE;
+}
+
 } // namespace velkan::platform

@@ -28,9 +28,11 @@ private:
 };
 
 // A list row: a folder row and the file row after it point at the same record. A million of
-// them are held, so a row takes 12 bytes: the picture index shares its word with the kind.
+// them are held, so a row takes a pointer and one word (12 bytes on a 64-bit system): the picture
+// index shares its word with the kind.
 struct ResultRow {
-    enum class Kind : std::uint8_t { Folder, File };
+    // As wide as the picture index, so that Windows' bit-field layout packs the two in one word too.
+    enum class Kind : std::uint32_t { Folder, File };
 
     constexpr ResultRow() = default;
     // picture: -1 (none) or an index of the list's pictures, one per file type met: far fewer
@@ -47,6 +49,6 @@ struct ResultRow {
     Kind kind : 1 = Kind::File;
 };
 
-static_assert(sizeof(ResultRow) == 12);
+static_assert(sizeof(ResultRow) == sizeof(RecordPointer) + sizeof(std::int32_t));
 
 } // namespace velkan::search

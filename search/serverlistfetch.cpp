@@ -6,8 +6,6 @@
 #include "channel/sendline.h"
 #include "platform/socketcalls.h"
 
-#include <cerrno>
-
 namespace velkan::search {
 
 ServerListFetch::ServerListFetch(AppServerEndpoint endpoint, std::string request,
@@ -98,7 +96,7 @@ std::variant<in_addr, ConnectionEnd> ServerListFetch::Address(int& error)
         return *dotted;
     }
     if (!m_answered.IsValid()) {
-        error = EMFILE;
+        error = platform::OutOfDescriptorsError();
         return ConnectionEnd::NoSocket;
     }
     // Abandoned when this returns, so the answer can never reach a fetch that is gone.

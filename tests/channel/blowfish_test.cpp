@@ -1,15 +1,16 @@
 #include "channel/blowfish.h"
+#include "tests/channel/blowfishblocks.h"
 #include "tests/channel/hex.h"
 #include "channel/wirekey.h"
 
 #include <gtest/gtest.h>
-#include <openssl/blowfish.h>
 
-#include <algorithm>
-#include <random>
 
 using velkan::channel::BlowFish;
+using velkan::test::Encrypt;
 using velkan::test::FromHex;
+using velkan::test::KeyText;
+using velkan::test::SwapHalves;
 
 namespace {
 
@@ -67,27 +68,6 @@ constexpr const char* kKeyScheduleOut[] = {
     "E6F51ED79B9DB21F", "64A6E14AFD36B46F", "80C7D7D45A5479AD", "05044B62FA52D080",
 };
 
-// Reverses the bytes of each 32-bit half: the published vectors' order to ours and back.
-std::vector<std::uint8_t> SwapHalves(std::vector<std::uint8_t> block)
-{
-    for (std::size_t at = 0; at + 4 <= block.size(); at += 4) {
-        std::reverse(block.begin() + static_cast<long>(at), block.begin() + static_cast<long>(at) + 4);
-    }
-    return block;
-}
-
-std::string KeyText(const std::vector<std::uint8_t>& key)
-{
-    return {key.begin(), key.end()};
-}
-
-std::vector<std::uint8_t> Encrypt(BlowFish& cipher, const std::vector<std::uint8_t>& plain)
-{
-    std::vector<std::uint8_t> out(BlowFish::PaddedLength(plain.size()) + 1, 0xEE);
-    out.resize(cipher.EncryptBuffer(plain.data(), out.data(), plain.size()));
-    return out;
-}
-
 TEST(BlowFish, ReproducesPublishedVectorsThroughTheHalfSwap)
 {
     for (const Vector& vector : kEcbVectors) {
@@ -114,28 +94,6 @@ TEST(BlowFish, KeysOfEveryLengthScheduleCyclically)
         BlowFish cipher;
         ASSERT_TRUE(cipher.Initialize(KeyText({fullKey.begin(), fullKey.begin() + static_cast<long>(length)})));
         EXPECT_EQ(SwapHalves(Encrypt(cipher, plain)), FromHex(kKeyScheduleOut[length - 1]));
-    }
-}
-
-TEST(BlowFish, AgreesWithOpenSslOnRandomKeysAndBuffers)
-{
-    std::mt19937 random(20261210);
-    for (int round = 0; round < 200; ++round) {
-        std::vector<std::uint8_t> key(1 + random() % 80);
-        std::vector<std::uint8_t> plain(8 * (random() % 40));
-        for (auto& byte : key) byte = static_cast<std::uint8_t>(random());
-        for (auto& byte : plain) byte = static_cast<std::uint8_t>(random());
-
-        BlowFish ours;
-        ASSERT_TRUE(ours.Initialize(KeyText(key)));
-        BF_KEY theirs;
-        // OpenSSL, like our schedule, reads at most 72 key bytes.
-        BF_set_key(&theirs, static_cast<int>(key.size()), key.data());
-        std::vector<std::uint8_t> expected = SwapHalves(plain);
-        for (std::size_t at = 0; at < expected.size(); at += 8) {
-            BF_ecb_encrypt(expected.data() + at, expected.data() + at, &theirs, BF_ENCRYPT);
-        }
-        EXPECT_EQ(Encrypt(ours, plain), SwapHalves(expected)) << "round " << round;
     }
 }
 

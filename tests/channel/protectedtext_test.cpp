@@ -4,14 +4,15 @@
 #include "channel/sendline.h"
 #include "channel/wirekey.h"
 
+#include "tests/channel/loopbackpair.h"
+
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include <chrono>
+#include <thread>
 
 using namespace velkan::channel;
+using velkan::test::LoopbackPair;
 
 namespace {
 
@@ -48,49 +49,13 @@ TEST_F(ProtectedText, RequestLinesAreFlattened)
     EXPECT_EQ(RequestLineBody(m_cipher, "").size(), 0U);
 }
 
-class LoopbackPair {
-public:
-    LoopbackPair()
-    {
-        const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        ::listen(listener, 1);
-        ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-        client = ::socket(AF_INET, SOCK_STREAM, 0);
-        ::connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        server = ::accept(listener, nullptr, nullptr);
-        ::close(listener);
-    }
-    ~LoopbackPair()
-    {
-        ::close(client);
-        ::close(server);
-    }
-    std::string ReadAll()
-    {
-        ::shutdown(client, SHUT_WR);
-        std::string received;
-        char buffer[4096];
-        for (ssize_t n; (n = ::recv(server, buffer, sizeof buffer, 0)) > 0;) {
-            received.append(buffer, static_cast<std::size_t>(n));
-        }
-        return received;
-    }
-    int client = -1;
-    int server = -1;
-};
-
 TEST_F(ProtectedText, SendLinePutsBodyAndTerminatorOnTheWire)
 {
     LoopbackPair pair;
     std::int32_t bytesSent = 5;
-    const ssize_t sent = SendLine(pair.client, m_cipher, "/find 1|a\nb|user", bytesSent);
+    const std::ptrdiff_t sent = SendLine(pair.client, m_cipher, "/find 1|a\nb|user", bytesSent);
     const std::string expected = RequestLineBody(m_cipher, "/find 1|a<br>b|user") + "\r\n";
-    EXPECT_EQ(sent, static_cast<ssize_t>(expected.size()));
+    EXPECT_EQ(sent, static_cast<std::ptrdiff_t>(expected.size()));
     EXPECT_EQ(bytesSent, 5 + static_cast<std::int32_t>(expected.size()));
     EXPECT_EQ(pair.ReadAll(), expected);
 }
@@ -108,13 +73,12 @@ TEST_F(ProtectedText, SendLineSendsNothingForAnEmptyText)
 TEST_F(ProtectedText, SendLineOnAClosedConnectionFailsWithoutKillingTheProcess)
 {
     LoopbackPair pair;
-    ::close(pair.server);
-    pair.server = -1;
+    pair.CloseServer();
     std::int32_t bytesSent = 0;
     // The first send may still be accepted; the peer's reset makes a later one fail with
-    // EPIPE, which must not turn into a SIGPIPE.
+    // EPIPE (or its Winsock twin), which must not turn into a SIGPIPE.
     for (int attempt = 0; attempt < 50 && SendLine(pair.client, m_cipher, "x", bytesSent) > 0; ++attempt) {
-        ::usleep(1000);
+        std::this_thread::sleep_for(std::chrono::milliseconds{1});
     }
     EXPECT_EQ(SendLine(pair.client, m_cipher, "x", bytesSent), -1);
 }
