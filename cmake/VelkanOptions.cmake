@@ -10,6 +10,12 @@ target_compile_options(velkan_options INTERFACE -Wall -Wextra -Wpedantic -Wshado
                                                 # designated initialisers leave defaulted members out on purpose
                                                 -Wno-missing-field-initializers)
 
+# <windows.h> without its min and max macros and the rarely used parts whose names clash most;
+# Windows 7's calls (WSAPoll) and later.
+if(WIN32)
+  target_compile_definitions(velkan_options INTERFACE NOMINMAX WIN32_LEAN_AND_MEAN _WIN32_WINNT=0x0601)
+endif()
+
 if(VELKAN_SANITIZE)
   target_compile_options(velkan_options INTERFACE -fsanitize=address,undefined
                                                   -fno-sanitize-recover=undefined

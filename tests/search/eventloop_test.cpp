@@ -1,16 +1,19 @@
+#include "platform/socketcalls.h"
 #include "search/pollloop.h"
+#include "tests/channel/loopbackpair.h"
 #ifdef VELKAN_WITH_QT
 #include "searchqt/qteventloop.h"
 
 #include <QEventLoop>
 #endif
+#ifdef _WIN32
+#include "windows/windowloop.h"
+#endif
 
 #include <gtest/gtest.h>
 
 #include <string>
-#include <sys/socket.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 namespace velkan {
@@ -61,8 +64,18 @@ private:
     Driver m_driver;
 };
 
+#ifdef _WIN32
+struct WindowDriver {
+    windows::WindowLoop loop;
+    void Run() { loop.Run(); }
+    void Quit() { loop.Quit(); }
+};
+#endif
+
 #ifdef VELKAN_WITH_QT
 using Drivers = ::testing::Types<PollDriver, QtDriver>;
+#elif defined(_WIN32)
+using Drivers = ::testing::Types<PollDriver, WindowDriver>;
 #else
 using Drivers = ::testing::Types<PollDriver>;
 #endif
@@ -102,15 +115,14 @@ TYPED_TEST(EventLoopTest, TimersFireInTheOrderTheyComeDueAndStopWhenTold)
 
 TYPED_TEST(EventLoopTest, SocketsAreCalledBackWhileReadyAndWatched)
 {
-    int ends[2];
-    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0, ends), 0);
+    test::LoopbackPair ends;
     std::vector<std::string> calls;
     std::unique_ptr<SocketWatch> reader;
     std::unique_ptr<SocketWatch> writer;
     // One byte a call: the second comes only because the socket is still ready.
     reader = this->Loop().MakeSocketWatch(SocketWatch::Kind::Read, [&] {
         char byte = 0;
-        calls.push_back(::read(ends[0], &byte, 1) == 1 ? std::string(1, byte) : "nothing");
+        calls.push_back(platform::Receive(ends.server, &byte, 1).bytes == 1 ? std::string(1, byte) : "nothing");
         if (calls.size() == 3) {
             reader->Stop();
             this->Quit();
@@ -119,22 +131,20 @@ TYPED_TEST(EventLoopTest, SocketsAreCalledBackWhileReadyAndWatched)
     writer = this->Loop().MakeSocketWatch(SocketWatch::Kind::Write, [&] {
         writer->Stop();
         calls.push_back("writable");
-        EXPECT_EQ(::write(ends[1], "ab", 2), 2);
+        EXPECT_EQ(platform::Send(ends.client, "ab").bytes, 2);
     });
-    reader->Watch(ends[0]);
-    writer->Watch(ends[1]);
+    reader->Watch(ends.server);
+    writer->Watch(ends.client);
     ASSERT_TRUE(this->RunGuarded());
     EXPECT_EQ(calls, (std::vector<std::string>{"writable", "a", "b"}));
 
     // Stopped watches are not called back although their sockets are ready.
-    ASSERT_EQ(::write(ends[1], "c", 1), 1);
+    ASSERT_EQ(platform::Send(ends.client, "c").bytes, 1);
     const auto end = this->Loop().MakeTimer();
     end->SetCallback([&] { this->Quit(); });
     end->StartOnce(50ms);
     ASSERT_TRUE(this->RunGuarded());
     EXPECT_EQ(calls.size(), 3U);
-    ::close(ends[0]);
-    ::close(ends[1]);
 }
 
 TYPED_TEST(EventLoopTest, ATurnPostedFromAnotherThreadWakesTheLoop)

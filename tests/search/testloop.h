@@ -7,7 +7,7 @@
 #include <memory>
 
 // The event loop these tests run the engine on: Qt's where the build has Qt, as its hosts run
-// it, and the poll(2) loop in the build without it.
+// it, the window loop on Windows, and the poll(2) loop in the other builds without Qt.
 namespace velkan::test {
 
 [[nodiscard]] std::shared_ptr<search::EventLoop> TestLoop();

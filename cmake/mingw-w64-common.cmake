@@ -1,0 +1,14 @@
+# What both MinGW-w64 toolchain files share; VELKAN_MINGW_TRIPLET names the target.
+set(CMAKE_C_COMPILER ${VELKAN_MINGW_TRIPLET}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${VELKAN_MINGW_TRIPLET}-g++-posix)
+set(CMAKE_RC_COMPILER ${VELKAN_MINGW_TRIPLET}-windres)
+set(CMAKE_FIND_ROOT_PATH /usr/${VELKAN_MINGW_TRIPLET})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+# One file to copy: the compiler's runtime (libgcc, libstdc++, winpthread) linked in statically.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static")
+set(CMAKE_MODULE_LINKER_FLAGS_INIT "-static")

@@ -1,0 +1,6 @@
+# Cross-building for 64-bit Windows with Debian's MinGW-w64 compilers of the posix threading model,
+# whose std::thread and std::mutex work.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+set(VELKAN_MINGW_TRIPLET x86_64-w64-mingw32)
+include(${CMAKE_CURRENT_LIST_DIR}/mingw-w64-common.cmake)
