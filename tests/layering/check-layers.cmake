@@ -1,9 +1,6 @@
 # Fails when a source includes a header of a layer it may not reach, names one of our headers
 # without its layer, or names a Qt header in a layer that builds without one. Run as: cmake -DROOT=<project root> -P check-layers.cmake
 #
-# Globbing must not follow symbolic links: a Wine prefix under build/ links to the whole disk.
-cmake_minimum_required(VERSION 3.25)
-
 # Each folder and the folders its includes may name. A folder not listed may include anything
 # (the tools, tests, benchmarks and fuzz harnesses stand on top of every layer).
 set(allowed_platform             platform)
