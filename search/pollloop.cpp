@@ -110,8 +110,10 @@ void PollLoop::Quit()
 
 void PollLoop::RunOnce(std::chrono::milliseconds maxWait)
 {
-    CallReadySockets(std::chrono::milliseconds{PollTimeoutMs(maxWait)});
-    CallDueTimers();
+    // Timers that come due while the sockets are called back wait for the next pass, behind the
+    // sockets ready by then: a peer's input that the engine was busy taking in is no silence.
+    const Clock::time_point waitEnded = CallReadySockets(std::chrono::milliseconds{PollTimeoutMs(maxWait)});
+    CallDueTimers(waitEnded);
     RunTurns();
 }
 
@@ -140,7 +142,7 @@ int PollLoop::PollTimeoutMs(std::chrono::milliseconds maxWait)
     return static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(ms, 0, INT_MAX));
 }
 
-void PollLoop::CallReadySockets(std::chrono::milliseconds wait)
+PollLoop::Clock::time_point PollLoop::CallReadySockets(std::chrono::milliseconds wait)
 {
     using SocketWait = platform::WakeSignal::SocketWait;
     std::vector<SocketWait> sockets;
@@ -154,8 +156,9 @@ void PollLoop::CallReadySockets(std::chrono::milliseconds wait)
         }
     }
     const platform::WakeSignal::Wait waited = m_wake.WaitFor(sockets, static_cast<int>(wait.count()));
+    const Clock::time_point waitEnded = Clock::now();
     if (waited == platform::WakeSignal::Wait::TimedOut || waited == platform::WakeSignal::Wait::Failed) {
-        return;
+        return waitEnded;
     }
     if (waited == platform::WakeSignal::Wait::Woken) {
         m_wake.Lower();
@@ -174,11 +177,11 @@ void PollLoop::CallReadySockets(std::chrono::milliseconds wait)
         }
         watch->onReady();
     }
+    return waitEnded;
 }
 
-void PollLoop::CallDueTimers()
+void PollLoop::CallDueTimers(Clock::time_point now)
 {
-    const Clock::time_point now = Clock::now();
     struct Due {
         Clock::time_point at;
         std::uint64_t id;

@@ -14,8 +14,8 @@ namespace velkan::search {
 
 // An event loop of poll(2) alone, for programs and tests without a toolkit. Each pass waits for
 // the first of: a watched socket ready, a timer due, a turn posted; then calls back the ready
-// sockets, the due timers in the order they came due, the normal turns posted before the pass,
-// and then those low turns while no normal one waits.
+// sockets, the timers due when the wait ended in the order they came due, the normal turns
+// posted before the pass, and then those low turns while no normal one waits.
 class PollLoop final : public EventLoop {
 public:
     PollLoop();
@@ -61,8 +61,10 @@ private:
 
     void Wake();
     [[nodiscard]] int PollTimeoutMs(std::chrono::milliseconds maxWait);
-    void CallReadySockets(std::chrono::milliseconds wait);
-    void CallDueTimers();
+    // Returns when the wait ended.
+    Clock::time_point CallReadySockets(std::chrono::milliseconds wait);
+    // The timers due by now.
+    void CallDueTimers(Clock::time_point now);
     void RunTurns();
     [[nodiscard]] bool RunOneTurn(std::deque<Turn>& queue);
     void DropTurnsOf(std::uint64_t poster);
