@@ -272,9 +272,7 @@ void WindowLoop::StopTimer(TimerState& timer)
 void WindowLoop::OnTimer(UINT_PTR systemId)
 {
     if (systemId == kLowTurnTimer) {
-        ::KillTimer(m_window, kLowTurnTimer);
-        m_lowTurnDeferred = false;
-        PostLowTurnMessage();
+        OnLowTurnTimer();
         return;
     }
     const auto owner = m_timerBySystemId.find(systemId);
@@ -322,7 +320,6 @@ void WindowLoop::RunNormalTurn()
 
 void WindowLoop::OnLowTurnMessage()
 {
-    Turn turn;
     {
         const std::lock_guard lock(m_mutex);
         m_lowTurnPosted = false;
@@ -344,6 +341,30 @@ void WindowLoop::OnLowTurnMessage()
         }
         return;
     }
+    RunLowTurn();
+}
+
+// What waited when the turn was put off has gone first: it runs now without asking again, so
+// that timers that keep coming cannot hold the low turns for ever.
+void WindowLoop::OnLowTurnTimer()
+{
+    ::KillTimer(m_window, kLowTurnTimer);
+    m_lowTurnDeferred = false;
+    bool normalWaiting = false;
+    {
+        const std::lock_guard lock(m_mutex);
+        normalWaiting = !m_normal.empty();
+    }
+    if (normalWaiting) {
+        PostLowTurnMessage();
+    } else {
+        RunLowTurn();
+    }
+}
+
+void WindowLoop::RunLowTurn()
+{
+    Turn turn;
     {
         const std::lock_guard lock(m_mutex);
         if (m_low.empty()) {

@@ -73,6 +73,8 @@ private:
     void PostTurn(std::uint64_t poster, std::function<void()> turn, search::TurnPriority priority);
     void RunNormalTurn();
     void OnLowTurnMessage();
+    void OnLowTurnTimer();
+    void RunLowTurn();
     void PostLowTurnMessage();
     void DropTurnsOf(std::uint64_t poster);
 

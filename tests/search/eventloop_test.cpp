@@ -185,5 +185,33 @@ TYPED_TEST(EventLoopTest, LowTurnsWaitForNormalOnesAndGoWithTheirPoster)
     EXPECT_EQ(ran, (std::vector<std::string>{"normal 1", "normal 2", "low 1", "normal posted by low 1", "low 2"}));
 }
 
+TYPED_TEST(EventLoopTest, AStreamOfLowTurnsLetsTimersFire)
+{
+    // Each turn posts the next, as a long reply's parts do; a loop that always takes a posted
+    // turn first never sees the timer, and stops the stream after this many turns instead.
+    constexpr int kTurnsAtMost = 100000;
+    const auto poster = this->Loop().MakePoster();
+    int turns = 0;
+    std::function<void()> next = [&] {
+        if (++turns == kTurnsAtMost) {
+            this->Quit();
+            return;
+        }
+        poster->Post(next, TurnPriority::Low);
+    };
+    poster->Post(next, TurnPriority::Low);
+    bool fired = false;
+    const auto timer = this->Loop().MakeTimer();
+    timer->SetCallback([&] {
+        fired = true;
+        this->Quit();
+    });
+    timer->StartOnce(20ms);
+
+    ASSERT_TRUE(this->RunGuarded());
+    EXPECT_TRUE(fired) << "after " << turns << " turns";
+    EXPECT_GT(turns, 0);
+}
+
 } // namespace
 } // namespace velkan
