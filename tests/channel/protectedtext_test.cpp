@@ -4,7 +4,7 @@
 #include "channel/sendline.h"
 #include "channel/wirekey.h"
 
-#include "tests/channel/loopbackpair.h"
+#include "tests/channel/loopbacksockets.h"
 
 #include <gtest/gtest.h>
 

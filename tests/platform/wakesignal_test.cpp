@@ -1,6 +1,6 @@
 #include "platform/socketcalls.h"
 #include "platform/wakesignal.h"
-#include "tests/channel/loopbackpair.h"
+#include "tests/channel/loopbacksockets.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
+#include "platform/ipv4address.h"
 #include "platform/socketcalls.h"
 #include "search/pollloop.h"
-#include "tests/channel/loopbackpair.h"
+#include "tests/channel/loopbacksockets.h"
 #ifdef VELKAN_WITH_QT
 #include "searchqt/qteventloop.h"
 
@@ -145,6 +146,28 @@ TYPED_TEST(EventLoopTest, SocketsAreCalledBackWhileReadyAndWatched)
     end->StartOnce(50ms);
     ASSERT_TRUE(this->RunGuarded());
     EXPECT_EQ(calls.size(), 3U);
+}
+
+TYPED_TEST(EventLoopTest, ARefusedConnectIsCalledBackForWriting)
+{
+    const test::RefusingPort refusing;
+    const platform::OpenedSocket opened = platform::OpenTcpSocket();
+    ASSERT_NE(opened.socket, platform::kNoSocket);
+    int error = platform::StartConnect(opened.socket,
+                                       platform::MakeAddress(*platform::DottedIPv4("127.0.0.1"), refusing.port));
+    std::unique_ptr<SocketWatch> writer;
+    writer = this->Loop().MakeSocketWatch(SocketWatch::Kind::Write, [&] {
+        writer->Stop();
+        error = platform::ConnectError(opened.socket);
+        this->Quit();
+    });
+    if (platform::IsConnectInProgress(error)) {
+        writer->Watch(opened.socket);
+        ASSERT_TRUE(this->RunGuarded());
+    }
+    EXPECT_NE(error, 0);
+    EXPECT_FALSE(platform::IsConnectInProgress(error)) << error;
+    platform::CloseSocket(opened.socket);
 }
 
 TYPED_TEST(EventLoopTest, ATurnPostedFromAnotherThreadWakesTheLoop)

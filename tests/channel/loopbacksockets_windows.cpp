@@ -1,4 +1,4 @@
-#include "tests/channel/loopbackpair.h"
+#include "tests/channel/loopbacksockets.h"
 
 namespace velkan::test {
 
@@ -44,6 +44,26 @@ void LoopbackPair::CloseServer()
         ::closesocket(server);
         server = platform::kNoSocket;
     }
+}
+
+RefusingPort::RefusingPort()
+{
+    WSADATA data{};
+    ::WSAStartup(MAKEWORD(2, 2), &data);
+    m_socket = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = ::htonl(INADDR_LOOPBACK);
+    int length = sizeof address;
+    ::bind(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length);
+    port = ::ntohs(address.sin_port);
+}
+
+RefusingPort::~RefusingPort()
+{
+    ::closesocket(m_socket);
+    ::WSACleanup();
 }
 
 } // namespace velkan::test

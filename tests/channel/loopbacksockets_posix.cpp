@@ -1,4 +1,4 @@
-#include "tests/channel/loopbackpair.h"
+#include "tests/channel/loopbacksockets.h"
 
 #include <arpa/inet.h>
 #include <sys/socket.h>
@@ -45,6 +45,22 @@ void LoopbackPair::CloseServer()
         ::close(server);
         server = platform::kNoSocket;
     }
+}
+
+RefusingPort::RefusingPort() : m_socket(::socket(AF_INET, SOCK_STREAM, 0))
+{
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ::bind(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length);
+    port = ntohs(address.sin_port);
+}
+
+RefusingPort::~RefusingPort()
+{
+    ::close(m_socket);
 }
 
 } // namespace velkan::test
