@@ -1,6 +1,12 @@
 #include "tests/search/testloop.h"
 
+// Without Qt, the engine runs on a loop of our own: the window loop on Windows, as its hosts
+// run it there, and the poll(2) loop elsewhere. Both are driven a pass at a time.
+#ifdef _WIN32
+#include "windows/windowloop.h"
+#else
 #include "search/pollloop.h"
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -9,16 +15,21 @@ namespace velkan::test {
 
 namespace {
 
+#ifdef _WIN32
+using OurLoop = windows::WindowLoop;
+#else
+using OurLoop = search::PollLoop;
+#endif
 using Clock = std::chrono::steady_clock;
 
 // One loop for the whole process, as a toolkit's application loop is.
-const std::shared_ptr<search::PollLoop>& SharedLoop()
+const std::shared_ptr<OurLoop>& SharedLoop()
 {
-    static const auto loop = std::make_shared<search::PollLoop>();
+    static const auto loop = std::make_shared<OurLoop>();
     return loop;
 }
 
-search::PollLoop& Loop()
+OurLoop& Loop()
 {
     return *SharedLoop();
 }
