@@ -7,7 +7,7 @@
 #include "bench/samplestats.h"
 
 #include "search/findreplyhandler.h"
-#include "search/resultmodel.h"
+#include "search/resulttable.h"
 #include "ui/searchpanel.h"
 
 #include <QCoreApplication>
@@ -119,7 +119,7 @@ int velkan::bench::RunFirstReplySample(bool swapped)
     loop.exec();
     application.StopTiming();
 
-    search::FindReplyHandler handler(panel.Engine().Config(), panel.Model(), panel.Icons());
+    search::FindReplyHandler handler(panel.Engine().Config(), panel.Table(), panel.Icons());
     const std::string firstLine = ReplyOfTypes(swapped ? kLaterTypes : kFirstTypes, 1);
     const std::string laterLine = ReplyOfTypes(swapped ? kFirstTypes : kLaterTypes, 2);
     int found = 0;

@@ -10,7 +10,7 @@
 #include "bench/samplestats.h"
 
 #include "search/compareresults.h"
-#include "search/resultmodel.h"
+#include "searchqt/resultmodel.h"
 #include "ui/resultlistctrl.h"
 
 #include <benchmark/benchmark.h>

@@ -2,7 +2,7 @@
 
 #include "bench/cputime.h"
 
-#include "search/resultmodel.h"
+#include "searchqt/resultmodel.h"
 #include "ui/resultlistctrl.h"
 #include "ui/searchpanel.h"
 #include "ui/sortheader.h"
