@@ -17,13 +17,24 @@ const Guid IID_ISpecifyPropertyPages = {0xB196B28B, 0xBAB4, 0x101A,
 
 namespace velkan::control {
 
-const Guid CLSID_VelkanFileSearch = {0x10EEDD5D, 0xAA9F, 0x49F7, {0xA4, 0x7B, 0xCE, 0xE1, 0xC3, 0xDD, 0xA8, 0x11}};
-const Guid CLSID_VelkanFileSearchPropPage = {0x50CCCA16, 0x8FF6, 0x4AA6,
-                                             {0x96, 0x7A, 0xA6, 0xAF, 0xBD, 0x6B, 0x45, 0x4E}};
-const Guid LIBID_VELKANFILESEARCHLib = {0xFEB0DC15, 0x38F5, 0x4C7D, {0xB9, 0xEA, 0x7D, 0xCA, 0xF6, 0xD9, 0x68, 0x8A}};
-const Guid DIID__DVelkanFileSearch = {0xDBA15B8D, 0xD287, 0x4DE0, {0x9D, 0x7A, 0x09, 0xAA, 0x69, 0xB9, 0x4B, 0xB7}};
-const Guid DIID__DVelkanFileSearchEvents = {0x6CFBF7E7, 0x94FA, 0x4EA6,
-                                            {0x89, 0x28, 0xED, 0x19, 0xF6, 0x2F, 0x98, 0x96}};
+namespace {
+
+Guid FromFacts(const facts::GuidFields& fields)
+{
+    Guid guid{fields.data1, fields.data2, fields.data3, {}};
+    for (std::size_t i = 0; i < guid.data4.size(); ++i) {
+        guid.data4[i] = fields.data4[i];
+    }
+    return guid;
+}
+
+} // namespace
+
+const Guid CLSID_VelkanFileSearch = FromFacts(facts::kControlClass);
+const Guid CLSID_VelkanFileSearchPropPage = FromFacts(facts::kPropPageClass);
+const Guid LIBID_VELKANFILESEARCHLib = FromFacts(facts::kTypeLibrary);
+const Guid DIID__DVelkanFileSearch = FromFacts(facts::kDispatchInterface);
+const Guid DIID__DVelkanFileSearchEvents = FromFacts(facts::kEventInterface);
 const Guid IID_IControlWindow = {0x8F3CC02F, 0x7DFC, 0x4D39, {0xA5, 0xB5, 0x38, 0x50, 0x67, 0xE1, 0xE1, 0xA3}};
 const Guid IID_IPropertyPageWindow = {0xD4097D44, 0x8A49, 0x4768, {0x81, 0x5F, 0x62, 0x98, 0x97, 0xD0, 0xF1, 0xE2}};
 

@@ -3,6 +3,7 @@
 // itself (not through a static library), so that the linker keeps it although nothing refers
 // to it.
 
+#include "velkanfilesearch/controlfacts.h"
 #include "velkanversion.h"
 #include "control/versioninfo/versionrecord.h"
 
@@ -13,19 +14,17 @@ using velkan::control::VersionString;
 using velkan::version::kModuleVersion;
 using velkan::version::kModuleVersionText;
 
-constexpr std::string_view kModuleName = "VelkanFileSearch ActiveX Control Module";
-
 constexpr VersionString kStrings[] = {
     {"FileVersion", kModuleVersionText},
     {"ProductVersion", kModuleVersionText},
-    {"FileDescription", kModuleName},
-    {"ProductName", kModuleName},
-    {"InternalName", "VelkanFileSearch"},
-    {"OriginalFilename", "VelkanFileSearch.OCX"},
+    {"FileDescription", velkan::facts::kModuleDescription},
+    {"ProductName", velkan::facts::kModuleDescription},
+    {"InternalName", velkan::facts::kModuleInternalName},
+    {"OriginalFilename", velkan::facts::kModuleFileName},
 };
 
-// English (0x0409), Unicode (0x04B0): the language block 040904b0.
-constexpr VersionRecordSource kSource = {kModuleVersion, kModuleVersion, 0x0409, 0x04B0, kStrings};
+constexpr VersionRecordSource kSource = {kModuleVersion, kModuleVersion, velkan::facts::kVersionLanguage,
+                                         velkan::facts::kVersionCodePage, kStrings};
 
 [[gnu::used, gnu::section(".velkan.version")]] constexpr auto kRecord =
     velkan::control::EncodeVersionRecord<velkan::control::VersionRecordSize(kSource)>(kSource);

@@ -12,11 +12,6 @@ using registry::RegistryFile;
 
 namespace {
 
-constexpr const char* kControlName = "VelkanFileSearch Control";
-constexpr const char* kPropPageName = "VelkanFileSearch Property Page";
-// OLEMISC_ACTIVATEWHENVISIBLE | SETCLIENTSITEFIRST | INSIDEOUT | CANTLINKINSIDE |
-// RECOMPOSEONRESIZE, as containers read it.
-constexpr const char* kMiscStatusContent = "131473";
 
 std::string TypeLibraryKey()
 {
@@ -86,22 +81,22 @@ void AddClassEntries(RegistryFile& registry, const std::string& modulePath)
 {
     const std::string controlProgId = ClassesRootKey(kControlProgId);
     const std::string control = ClassKey(CLSID_VelkanFileSearch);
-    registry.SetString(controlProgId, {}, kControlName);
+    registry.SetString(controlProgId, {}, facts::kControlTypeName);
     registry.SetString(controlProgId + "\\CLSID", {}, CLSID_VelkanFileSearch.ToString());
-    registry.SetString(control, {}, kControlName);
+    registry.SetString(control, {}, facts::kControlTypeName);
     registry.SetString(control + "\\ProgID", {}, kControlProgId);
     registry.SetString(control + "\\InprocServer32", {}, modulePath);
-    registry.SetString(control + "\\InprocServer32", "ThreadingModel", "Apartment");
-    registry.SetString(control + "\\ToolboxBitmap32", {}, modulePath + ", 1");
+    registry.SetString(control + "\\InprocServer32", "ThreadingModel", facts::kThreadingModel);
+    registry.SetString(control + "\\ToolboxBitmap32", {}, modulePath + ", " + std::to_string(facts::kToolboxBitmap));
     registry.SetString(control + "\\MiscStatus", {}, "0");
-    registry.SetString(control + "\\MiscStatus\\1", {}, kMiscStatusContent);
+    registry.SetString(control + "\\MiscStatus\\1", {}, std::to_string(facts::kMiscStatus));
     registry.SetString(control + "\\Control", {}, "");
     registry.SetString(control + "\\TypeLib", {}, LIBID_VELKANFILESEARCHLib.ToString());
     registry.SetString(control + "\\Version", {}, TypeLibraryVersionKey());
 
     // The page: its class key and its server, no ProgID.
     const std::string page = ClassKey(CLSID_VelkanFileSearchPropPage);
-    registry.SetString(page, {}, kPropPageName);
+    registry.SetString(page, {}, facts::kPropPageTypeName);
     registry.SetString(page + "\\InprocServer32", {}, modulePath);
 }
 

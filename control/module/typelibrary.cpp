@@ -14,56 +14,58 @@ const Guid IID_ITypeInfo = {0x00020401, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00,
 
 namespace {
 
-MemberDescription Property(std::u16string name, com::DISPID dispid)
+static_assert(facts::kDispidAboutBox == com::DISPID_ABOUTBOX);
+
+// The facts' texts are ASCII.
+std::u16string Widen(const char* text)
 {
-    return {std::move(name), dispid, MemberDescription::Kind::Property, {}};
+    return std::u16string(text, text + std::char_traits<char>::length(text));
 }
 
-MemberDescription Method(std::u16string name, com::DISPID dispid, std::vector<std::u16string> parameters = {})
+template <std::size_t N> std::vector<MemberDescription> Members(const facts::MemberFact (&facts)[N])
 {
-    return {std::move(name), dispid, MemberDescription::Kind::Method, std::move(parameters)};
+    std::vector<MemberDescription> members;
+    for (const facts::MemberFact& fact : facts) {
+        std::vector<std::u16string> parameters;
+        for (const char* parameter : fact.parameters) {
+            if (parameter != nullptr) {
+                parameters.push_back(Widen(parameter));
+            }
+        }
+        members.push_back({Widen(fact.name), fact.dispid,
+                           fact.isProperty ? MemberDescription::Kind::Property : MemberDescription::Kind::Method,
+                           std::move(parameters)});
+    }
+    return members;
 }
 
 TypeLibraryDescription MakeLibrary()
 {
     TypeLibraryDescription library;
     library.libid = LIBID_VELKANFILESEARCHLib;
-    library.name = u"VELKANFILESEARCHLib";
-    library.majorVersion = 1;
-    library.minorVersion = 0;
-    library.locale = 0x409;
-    library.helpString = u"VelkanFileSearch ActiveX Control module";
+    library.name = Widen(facts::kLibraryName);
+    library.majorVersion = facts::kLibraryMajorVersion;
+    library.minorVersion = facts::kLibraryMinorVersion;
+    library.locale = facts::kLibraryLocale;
+    library.helpString = Widen(facts::kLibraryHelp);
 
     TypeDescription dispatch;
     dispatch.guid = DIID__DVelkanFileSearch;
-    dispatch.name = u"_DVelkanFileSearch";
-    dispatch.helpString = u"Dispatch interface for VelkanFileSearch Control";
+    dispatch.name = Widen(facts::kDispatchName);
+    dispatch.helpString = Widen(facts::kDispatchHelp);
     dispatch.hidden = true;
-    dispatch.members = {
-        Property(u"param", DISPID_PARAM),
-        Property(u"search", DISPID_SEARCH),
-        Property(u"banWord", DISPID_BANWORD),
-        Property(u"SearchBanWord", DISPID_SEARCHBANWORD),
-        Property(u"replaceParam", DISPID_REPLACEPARAM),
-        Method(u"VelkanSearch", DISPID_VELKANSEARCH, {u"text"}),
-        Method(u"StopSearch", DISPID_STOPSEARCH),
-        Method(u"AboutBox", com::DISPID_ABOUTBOX),
-    };
+    dispatch.members = Members(facts::kDispatchMembers);
 
     TypeDescription events;
     events.guid = DIID__DVelkanFileSearchEvents;
-    events.name = u"_DVelkanFileSearchEvents";
-    events.helpString = u"Event interface for VelkanFileSearch Control";
-    events.members = {
-        Method(u"Connect", DISPID_EVENT_CONNECT, {u"nick", u"folder"}),
-        Method(u"Login", DISPID_EVENT_LOGIN),
-        Method(u"ChkAdult", DISPID_EVENT_CHKADULT),
-    };
+    events.name = Widen(facts::kEventName);
+    events.helpString = Widen(facts::kEventHelp);
+    events.members = Members(facts::kEventMembers);
 
     TypeDescription coclass;
     coclass.guid = CLSID_VelkanFileSearch;
-    coclass.name = u"VelkanFileSearch";
-    coclass.helpString = u"VelkanFileSearch Control";
+    coclass.name = Widen(facts::kClassName);
+    coclass.helpString = Widen(facts::kClassHelp);
     coclass.kind = TypeDescription::Kind::Class;
     coclass.creatable = true;
     coclass.control = true;

@@ -3,6 +3,7 @@
 // The control's public face: its identifiers, the interfaces a host uses besides automation,
 // and the module's entry points.
 
+#include "controlfacts.h"
 #include "velkancom.h"
 
 class QWidget;
@@ -21,24 +22,24 @@ extern VELKAN_HOST_API const Guid DIID__DVelkanFileSearchEvents;
 extern VELKAN_HOST_API const Guid IID_IControlWindow;
 extern VELKAN_HOST_API const Guid IID_IPropertyPageWindow;
 
-inline constexpr const char* kControlProgId = "VELKANFILESEARCH.VelkanFileSearchCtrl.1";
+inline constexpr const char* kControlProgId = facts::kControlProgId;
 
 /// Dispatch identifiers of _DVelkanFileSearch.
 enum : com::DISPID {
-    DISPID_PARAM = 1,
-    DISPID_SEARCH = 2,
-    DISPID_BANWORD = 3,
-    DISPID_SEARCHBANWORD = 4,
-    DISPID_REPLACEPARAM = 5,
-    DISPID_VELKANSEARCH = 6,
-    DISPID_STOPSEARCH = 7,
+    DISPID_PARAM = facts::kDispidParam,
+    DISPID_SEARCH = facts::kDispidSearch,
+    DISPID_BANWORD = facts::kDispidBanWord,
+    DISPID_SEARCHBANWORD = facts::kDispidSearchBanWord,
+    DISPID_REPLACEPARAM = facts::kDispidReplaceParam,
+    DISPID_VELKANSEARCH = facts::kDispidVelkanSearch,
+    DISPID_STOPSEARCH = facts::kDispidStopSearch,
 };
 
 /// Dispatch identifiers of _DVelkanFileSearchEvents.
 enum : com::DISPID {
-    DISPID_EVENT_CONNECT = 1,
-    DISPID_EVENT_LOGIN = 2,
-    DISPID_EVENT_CHKADULT = 3,
+    DISPID_EVENT_CONNECT = facts::kDispidConnect,
+    DISPID_EVENT_LOGIN = facts::kDispidLogin,
+    DISPID_EVENT_CHKADULT = facts::kDispidChkAdult,
 };
 
 /// The control's window life, driven by the host that embeds it (in place of in-place
