@@ -22,10 +22,10 @@ std::u16string Widen(const char* text)
     return std::u16string(text, text + std::char_traits<char>::length(text));
 }
 
-template <std::size_t N> std::vector<MemberDescription> Members(const facts::MemberFact (&facts)[N])
+template <std::size_t N> std::vector<MemberDescription> Members(const facts::MemberFact (&table)[N])
 {
     std::vector<MemberDescription> members;
-    for (const facts::MemberFact& fact : facts) {
+    for (const facts::MemberFact& fact : table) {
         std::vector<std::u16string> parameters;
         for (const char* parameter : fact.parameters) {
             if (parameter != nullptr) {

@@ -1,0 +1,19 @@
+#pragma once
+
+// The control's identifiers as the system's GUIDs and as the registry writes them.
+
+#include "velkanfilesearch/controlfacts.h"
+
+#include <windows.h>
+
+#include <string>
+
+namespace velkan::windows {
+
+GUID ToGuid(const facts::GuidFields& fields);
+// "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}", upper case.
+std::wstring GuidText(const facts::GuidFields& fields);
+// The facts' texts are ASCII.
+std::wstring Widen(const char* text);
+
+} // namespace velkan::windows
