@@ -4,11 +4,18 @@
 
 #include <windows.h>
 
+#include <cstring>
 #include <vector>
 
 namespace velkan::windows {
 
 namespace {
+
+// The facts' texts are ASCII.
+std::wstring Widen(const char* text)
+{
+    return std::wstring(text, text + std::strlen(text));
+}
 
 struct Entry {
     std::wstring key;   // under HKEY_CLASSES_ROOT

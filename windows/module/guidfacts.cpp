@@ -20,9 +20,4 @@ std::wstring GuidText(const facts::GuidFields& fields)
     return text;
 }
 
-std::wstring Widen(const char* text)
-{
-    return std::wstring(text, text + std::strlen(text));
-}
-
 } // namespace velkan::windows

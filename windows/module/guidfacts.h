@@ -13,7 +13,5 @@ namespace velkan::windows {
 GUID ToGuid(const facts::GuidFields& fields);
 // "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}", upper case.
 std::wstring GuidText(const facts::GuidFields& fields);
-// The facts' texts are ASCII.
-std::wstring Widen(const char* text);
 
 } // namespace velkan::windows
