@@ -371,10 +371,12 @@ test('a refused origin gets the error state and its application server sees no r
   const site = await startSite();
   const page = await openPage(site, bridge, { param, search: 'mp3' });
   const panel = page.locator('velkan-file-search');
-  await panel.locator('.error').waitFor({ state: 'visible', timeout: WAIT_MS });
+  // The event, not the error line: the line may show an earlier state first.
+  await until(async () => (await events(page, 'error')).length > 0, 'the error event');
   const [error] = await events(page, 'error');
   assert.equal(error.detail.reason, 'origin-not-allowed');
-  assert.equal(await panel.locator('.error').textContent(), error.detail.message);
+  await until(async () => (await panel.locator('.error').textContent()) === error.detail.message,
+    'the panel showing the refusal');
   assert.match(error.detail.message, new RegExp(`${site.replace(/[.:/]/g, '\\$&')}.*web-origins`), 'names the origin and the file');
   // A page script cannot open a control itself either.
   const refused = await page.evaluate((b) => new Promise((resolve) => {
