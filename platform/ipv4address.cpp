@@ -1,6 +1,10 @@
 #include "platform/ipv4address.h"
 
+#include <cstdint>
+// Winsock declares the same calls in the headers the interface already includes.
+#ifndef _WIN32
 #include <arpa/inet.h>
+#endif
 
 namespace velkan::platform {
 
