@@ -1,10 +1,12 @@
 #pragma once
 
+#include "search/abouttext.h"
+
 namespace velkan::ui {
 
-// The about box's words, shown by the native control's dialog and sent to pages by the bridge.
-inline constexpr const char* kAboutTitle = "About VelkanFileSearch Control";
-inline constexpr const char* kAboutVersion = "VelkanFileSearch Control, Version 1.0";
-inline constexpr const char* kAboutOk = "OK";
+// The about box's words live with the engine, where the Windows panel reads them too.
+using search::kAboutOk;
+using search::kAboutTitle;
+using search::kAboutVersion;
 
 } // namespace velkan::ui

@@ -17,13 +17,24 @@ constexpr UINT kWakeMessage = WM_APP + 3;    // a quit asked for from another th
 // The timer a deferred low turn waits on; engine timers count up from 1 and never reach it.
 constexpr UINT_PTR kLowTurnTimer = ~UINT_PTR{0};
 
+// The module that holds the window procedure: the program's, or a control's DLL that a host
+// loaded. A class registered under the program's handle would outlive a DLL that is unloaded, and
+// another copy of this code in another module would find the name taken by a procedure not its own.
+HINSTANCE ModuleOf(WNDPROC procedure)
+{
+    HMODULE module = nullptr;
+    ::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                         reinterpret_cast<LPCWSTR>(procedure), &module);
+    return module;
+}
+
 const wchar_t* WindowClass(WNDPROC procedure)
 {
     static const wchar_t* const name = [procedure] {
         WNDCLASSEXW windowClass{};
         windowClass.cbSize = sizeof windowClass;
         windowClass.lpfnWndProc = procedure;
-        windowClass.hInstance = ::GetModuleHandleW(nullptr);
+        windowClass.hInstance = ModuleOf(procedure);
         windowClass.lpszClassName = L"VelkanEngineLoop";
         ::RegisterClassExW(&windowClass);
         return windowClass.lpszClassName;
@@ -106,7 +117,7 @@ WindowLoop::WindowLoop()
 {
     platform::StartWinsock();
     m_window = ::CreateWindowExW(0, WindowClass(&WindowProcedure), L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                 ::GetModuleHandleW(nullptr), nullptr);
+                                 ModuleOf(&WindowProcedure), nullptr);
     // Until this is set, the window's messages (those of its creation) go to the default.
     ::SetWindowLongPtrW(m_window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
 }
