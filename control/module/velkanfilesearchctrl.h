@@ -8,13 +8,13 @@
 #include "velkanfilesearch/comptr.h"
 #include "control/module/connectionpoint.h"
 #include "control/module/moduleobjects.h"
-#include "control/module/propertyexchange.h"
+#include "control/core/controlmembers.h"
+#include "control/core/controlproperties.h"
 #include "velkanfilesearch/velkanfilesearch.h"
 #include "control/panelseam/velkanpanelaccess.h"
 
 #include <QMetaObject>
 #include <QPointer>
-#include <QSize>
 
 #include <atomic>
 #include <functional>
@@ -36,6 +36,7 @@ class CVelkanFileSearchCtrl final : public com::IDispatch,
                                     public com::ISpecifyPropertyPages,
                                     public IControlWindow,
                                     public IVelkanPanelAccess,
+                                    public core::ControlActions,
                                     private ModuleObject {
 public:
     // A new control holding one reference, the caller's.
@@ -96,23 +97,21 @@ public:
     HRESULT Outcomes(std::vector<ServerOutcomeView>* servers, FetchOutcomeView* fetch) override;
     HRESULT OutcomeTally(std::string* text) override;
 
-    // The five string properties by their dispatch identifiers, as CP949 bytes.
-    [[nodiscard]] std::string GetProperty(com::DISPID dispid) const;
+    // core::ControlActions: the five string properties by their dispatch identifiers, as CP949
+    // bytes, and the three methods.
+    [[nodiscard]] std::string Property(com::DISPID dispid) const override;
     // Replaces the value and marks the control modified, even when the value is the same.
-    void SetProperty(com::DISPID dispid, std::string value);
-
-    void VelkanSearch(const std::string& text);
-    void StopSearch();
-    void AboutBox();
+    void SetProperty(com::DISPID dispid, std::string value) override;
+    void VelkanSearch(const std::string& text) override;
+    void StopSearch() override;
+    void AboutBox() override;
 
     // The events; nick and folder in CP949.
     void FireConnect(const std::string& nick, const std::string& folder);
 
-    void SetModifiedFlag(bool modified) { m_modified = modified; }
-    [[nodiscard]] bool IsModified() const { return m_modified; }
+    void SetModifiedFlag(bool modified) { m_properties.SetModified(modified); }
+    [[nodiscard]] bool IsModified() const { return m_properties.Modified(); }
 
-    // Reads or writes every persistent property.
-    void DoPropExchange(PropertyExchange& exchange);
     // What InitNew restores; the five properties keep their values.
     void OnResetState();
 
@@ -120,7 +119,7 @@ public:
     // last gave, by loading a stored set or by sizing the window, else the panel template's.
     // Nothing when neither is known (no GUI application to measure the template): then no
     // extent is written at all, rather than an invalid one.
-    [[nodiscard]] std::optional<QSize> ExtentHimetric() const;
+    [[nodiscard]] std::optional<core::Extent> ExtentHimetric() const;
 
     // The panel while the control has a window, else null.
     [[nodiscard]] ui::SearchPanel* Panel() const;
@@ -132,9 +131,7 @@ private:
 
     // The member behind one of the five properties (const or not, as control is); null for
     // another identifier.
-    template <class Control> static auto* PropertySlot(Control& control, com::DISPID dispid);
     void CloseServerInfoDialogs();
-    void ExchangeExtent(PropertyExchange& exchange);
     // Raises Connect for the panel's selected row, its folder text at hand for ConnectFolder.
     void OnConnectRequested(const std::string& nick, const std::string& folder);
     // Passes the panel's outcomes on to the outcome handlers.
@@ -143,12 +140,7 @@ private:
     std::atomic<std::uint32_t> m_references{1};
     ConnectionPoint m_events;
 
-    std::string m_param;
-    std::string m_search;
-    std::string m_banWord;
-    std::string m_searchBanWord;
-    std::string m_replaceParam;
-    bool m_modified = false;
+    core::ControlProperties m_properties;
 
     std::optional<search::AppServerEndpoint> m_appServer;
     std::function<void(const std::string&)> m_messageHandler;
@@ -157,7 +149,6 @@ private:
     std::function<void(const FetchOutcomeView&)> m_fetchOutcomeHandler;
     bool m_designMode = false;
     std::optional<std::string> m_connectFolder; // UTF-8, while Connect is being raised
-    std::optional<QSize> m_extent; // HIMETRIC
     QPointer<ui::SearchPanel> m_panel;
     QMetaObject::Connection m_panelDestroyed;
     std::vector<QPointer<ui::ServerInfoDialog>> m_serverInfoDialogs;

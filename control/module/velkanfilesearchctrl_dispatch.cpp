@@ -4,7 +4,6 @@
 #include "control/module/velkanfilesearchctrl.h"
 
 #include "control/module/aboutdialog.h"
-#include "control/module/automationtext.h"
 #include "control/registry/registrychain.h"
 #include "ui/searchpanel.h"
 #include "control/module/typelibrary.h"
@@ -16,7 +15,6 @@
 
 namespace velkan::control {
 
-using com::Bstr;
 using com::DISPID;
 using com::S_OK;
 using com::Variant;
@@ -91,99 +89,39 @@ HRESULT CVelkanFileSearchCtrl::GetIDsOfNames(const std::u16string* names, std::u
 HRESULT CVelkanFileSearchCtrl::Invoke(DISPID member, std::uint32_t, std::uint16_t flags,
                                       const std::vector<Variant>& arguments, Variant* result)
 {
-    const com::MemberDescription* description = FindDispatchMember(member);
-    if (description == nullptr) {
-        return com::DISP_E_MEMBERNOTFOUND;
+    std::vector<core::AutomationValue> values;
+    values.reserve(arguments.size());
+    for (const Variant& argument : arguments) {
+        values.push_back(com::ToAutomationValue(argument));
     }
-    if (description->kind == com::MemberDescription::Kind::Property) {
-        if ((flags & com::DISPATCH_PROPERTYPUT) != 0) {
-            if (arguments.size() != 1) {
-                return com::DISP_E_BADPARAMCOUNT;
-            }
-            Bstr value;
-            if (com::Failed(com::VariantToBstr(arguments[0], &value))) {
-                return com::DISP_E_TYPEMISMATCH;
-            }
-            SetProperty(member, ToCp949(value));
-            return S_OK;
-        }
-        // Script engines read a property with the method flag set as well.
-        if ((flags & (com::DISPATCH_PROPERTYGET | com::DISPATCH_METHOD)) != 0) {
-            if (!arguments.empty()) {
-                return com::DISP_E_BADPARAMCOUNT;
-            }
-            if (result != nullptr) {
-                *result = FromCp949(GetProperty(member));
-            }
-            return S_OK;
-        }
+    core::CallOutcome outcome = core::CallMember(*this, member, flags, values);
+    switch (outcome.error) {
+    case core::CallError::None:
+        break;
+    case core::CallError::MemberNotFound:
         return com::DISP_E_MEMBERNOTFOUND;
-    }
-
-    if ((flags & com::DISPATCH_METHOD) == 0) {
-        return com::DISP_E_MEMBERNOTFOUND;
-    }
-    if (arguments.size() != description->parameters.size()) {
+    case core::CallError::BadParamCount:
         return com::DISP_E_BADPARAMCOUNT;
+    case core::CallError::TypeMismatch:
+        return com::DISP_E_TYPEMISMATCH;
     }
-    // Every parameter is a string: each argument becomes one before any member runs.
-    std::vector<Bstr> texts(arguments.size());
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        if (com::Failed(com::VariantToBstr(arguments[i], &texts[i]))) {
-            return com::DISP_E_TYPEMISMATCH;
-        }
-    }
-    switch (member) {
-    case DISPID_VELKANSEARCH:
-        VelkanSearch(ToCp949(texts[0]));
-        break;
-    case DISPID_STOPSEARCH:
-        StopSearch();
-        break;
-    case com::DISPID_ABOUTBOX:
-        AboutBox();
-        break;
-    default:
-        return com::DISP_E_MEMBERNOTFOUND;
-    }
-    if (result != nullptr) {
+    // A read gives the value, a method nothing; a write leaves the result alone.
+    if (result != nullptr && outcome.value) {
+        *result = std::move(*outcome.value);
+    } else if (result != nullptr && (flags & com::DISPATCH_PROPERTYPUT) == 0) {
         *result = std::monostate{};
     }
     return S_OK;
 }
 
-template <class Control> auto* CVelkanFileSearchCtrl::PropertySlot(Control& control, DISPID dispid)
+std::string CVelkanFileSearchCtrl::Property(DISPID dispid) const
 {
-    using Slot = decltype(&control.m_param);
-    switch (dispid) {
-    case DISPID_PARAM:
-        return &control.m_param;
-    case DISPID_SEARCH:
-        return &control.m_search;
-    case DISPID_BANWORD:
-        return &control.m_banWord;
-    case DISPID_SEARCHBANWORD:
-        return &control.m_searchBanWord;
-    case DISPID_REPLACEPARAM:
-        return &control.m_replaceParam;
-    default:
-        return static_cast<Slot>(nullptr);
-    }
-}
-
-std::string CVelkanFileSearchCtrl::GetProperty(DISPID dispid) const
-{
-    const std::string* slot = PropertySlot(*this, dispid);
-    return slot != nullptr ? *slot : std::string();
+    return m_properties.Get(dispid);
 }
 
 void CVelkanFileSearchCtrl::SetProperty(DISPID dispid, std::string value)
 {
-    if (std::string* slot = PropertySlot(*this, dispid)) {
-        // The panel read the properties once, when its window was made; it is not told.
-        *slot = std::move(value);
-        SetModifiedFlag(true);
-    }
+    m_properties.Set(dispid, std::move(value));
 }
 
 void CVelkanFileSearchCtrl::VelkanSearch(const std::string& text)

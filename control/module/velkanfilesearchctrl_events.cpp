@@ -2,7 +2,7 @@
 
 #include "control/module/velkanfilesearchctrl.h"
 
-#include "control/module/automationtext.h"
+#include "control/core/automationstrings.h"
 #include "search/connectfolder.h"
 #include "channel/cp949convert.h"
 #include "ui/searchpanel.h"
@@ -11,7 +11,7 @@ namespace velkan::control {
 
 void CVelkanFileSearchCtrl::FireConnect(const std::string& nick, const std::string& folder)
 {
-    m_events.Fire(DISPID_EVENT_CONNECT, {FromCp949(nick), FromCp949(folder)});
+    m_events.Fire(DISPID_EVENT_CONNECT, {core::Cp949ToAutomation(nick), core::Cp949ToAutomation(folder)});
 }
 
 void CVelkanFileSearchCtrl::OnConnectRequested(const std::string& nick, const std::string& folder)

@@ -2,14 +2,9 @@
 
 #include "control/module/velkanfilesearchctrl.h"
 
+#include "control/core/safetyoptions.h"
+
 namespace velkan::control {
-
-namespace {
-
-constexpr std::uint32_t kSafetyOptions =
-    com::INTERFACESAFE_FOR_UNTRUSTED_CALLER | com::INTERFACESAFE_FOR_UNTRUSTED_DATA;
-
-} // namespace
 
 HRESULT CVelkanFileSearchCtrl::GetInterfaceSafetyOptions(const Guid& iid, std::uint32_t* supported,
                                                          std::uint32_t* enabled)
@@ -24,8 +19,8 @@ HRESULT CVelkanFileSearchCtrl::GetInterfaceSafetyOptions(const Guid& iid, std::u
     }
     // Safe for scripting and for data whatever is asked; the answer still says whether the
     // interface exists.
-    *supported = kSafetyOptions;
-    *enabled = kSafetyOptions;
+    *supported = core::kSafetyOptions;
+    *enabled = core::kSafetyOptions;
     return result;
 }
 
@@ -36,17 +31,16 @@ HRESULT CVelkanFileSearchCtrl::SetInterfaceSafetyOptions(const Guid& iid, std::u
     if (object != nullptr) {
         static_cast<com::IUnknown*>(object)->Release();
     }
-    if (com::Failed(result)) {
+    switch (core::SetSafetyOptions(com::Succeeded(result), mask, enabled)) {
+    case core::SafetyAnswer::Accepted:
+        return com::S_OK;
+    case core::SafetyAnswer::NoInterface:
         return com::E_NOINTERFACE;
+    case core::SafetyAnswer::Refused:
+        break;
     }
-    if ((mask & ~kSafetyOptions) != 0) {
-        return com::E_FAIL;
-    }
-    // Every option asked about must be asked on: the control cannot be made unsafe.
-    if ((mask & enabled) != mask) {
-        return com::E_FAIL;
-    }
-    return com::S_OK;
+    // The control cannot be made unsafe, nor asked about options it does not know.
+    return com::E_FAIL;
 }
 
 } // namespace velkan::control

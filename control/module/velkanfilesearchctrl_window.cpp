@@ -59,8 +59,7 @@ HRESULT CVelkanFileSearchCtrl::CreateWindow(QWidget* parent)
     // use its engine's cipher.
     m_panelDestroyed = QObject::connect(panel, &QObject::destroyed, [this] { CloseServerInfoDialogs(); });
     // A form designer shows the panel as it looks before any search.
-    panel->Initialize({.param = m_param, .search = m_designMode ? std::string() : m_search,
-                       .searchBanWord = m_searchBanWord, .replaceParam = m_replaceParam});
+    panel->Initialize(m_properties.Startup(m_designMode));
     panel->show();
     return S_OK;
 }
@@ -74,8 +73,8 @@ HRESULT CVelkanFileSearchCtrl::SetSize(int width, int height)
         return com::E_UNEXPECTED;
     }
     // A size too small or too large to record keeps the extent the host gave before.
-    if (const std::optional<QSize> extent = HimetricExtent(QSize(width, height))) {
-        m_extent = *extent;
+    if (const std::optional<core::Extent> extent = core::HimetricExtent(width, height)) {
+        m_properties.SetExtent(*extent);
     }
     m_panel->setGeometry(0, 0, width, height);
     return S_OK;

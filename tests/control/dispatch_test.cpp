@@ -42,14 +42,14 @@ TEST_F(DispatchTest, EachPropertyKeepsItsValueAsCp949)
         SCOPED_TRACE(dispid);
         const Bstr value = u"검색 " + com::FromUtf8(std::to_string(dispid));
         ASSERT_EQ(Put(dispid, value), com::S_OK);
-        EXPECT_EQ(m_control->GetProperty(dispid), cp949::FromUtf8("검색 " + std::to_string(dispid)));
+        EXPECT_EQ(m_control->Property(dispid), cp949::FromUtf8("검색 " + std::to_string(dispid)));
         EXPECT_EQ(Get(dispid), Variant(value));
         // Script engines read with the method flag as well.
         EXPECT_EQ(Get(dispid, com::DISPATCH_METHOD | com::DISPATCH_PROPERTYGET), Variant(value));
     }
     // Every put went to its own property.
     for (const com::DISPID dispid : kProperties) {
-        EXPECT_EQ(m_control->GetProperty(dispid), cp949::FromUtf8("검색 " + std::to_string(dispid)));
+        EXPECT_EQ(m_control->Property(dispid), cp949::FromUtf8("검색 " + std::to_string(dispid)));
     }
 }
 
@@ -57,7 +57,7 @@ TEST_F(DispatchTest, CharactersCp949LacksBecomeQuestionMarks)
 {
     // U+1F600 (a surrogate pair), Thai and an unpaired surrogate.
     ASSERT_EQ(Put(control::DISPID_SEARCH, Bstr(u"a\U0001F600b\u0E01c") + char16_t(0xD800)), com::S_OK);
-    EXPECT_EQ(m_control->GetProperty(control::DISPID_SEARCH), "a?b?c?");
+    EXPECT_EQ(m_control->Property(control::DISPID_SEARCH), "a?b?c?");
     EXPECT_EQ(Get(control::DISPID_SEARCH), Variant(Bstr(u"a?b?c?")));
 }
 
@@ -76,7 +76,7 @@ TEST_F(DispatchTest, EveryPutMarksTheControlModifiedEvenWithTheSameValue)
     Get(control::DISPID_PARAM);
     EXPECT_EQ(Put(control::DISPID_PARAM, com::Null{}), com::DISP_E_TYPEMISMATCH);
     EXPECT_EQ(m_control->IsDirty(), com::S_FALSE);
-    EXPECT_EQ(m_control->GetProperty(control::DISPID_PARAM), "p");
+    EXPECT_EQ(m_control->Property(control::DISPID_PARAM), "p");
 }
 
 TEST_F(DispatchTest, PropertyWritesTakeAnyArgumentAsText)
@@ -88,12 +88,12 @@ TEST_F(DispatchTest, PropertyWritesTakeAnyArgumentAsText)
             m_control->SetModifiedFlag(false);
             if (!c.text) {
                 EXPECT_EQ(Put(dispid, c.value), com::DISP_E_TYPEMISMATCH);
-                EXPECT_EQ(m_control->GetProperty(dispid), "before");
+                EXPECT_EQ(m_control->Property(dispid), "before");
                 EXPECT_EQ(m_control->IsDirty(), com::S_FALSE);
                 continue;
             }
             ASSERT_EQ(Put(dispid, c.value), com::S_OK);
-            EXPECT_EQ(m_control->GetProperty(dispid), cp949::FromUtf8(c.held));
+            EXPECT_EQ(m_control->Property(dispid), cp949::FromUtf8(c.held));
             EXPECT_EQ(m_control->IsDirty(), com::S_OK);
             // Reads give text whatever was written.
             EXPECT_EQ(Get(dispid), Variant(com::FromUtf8(c.held)));
@@ -174,7 +174,7 @@ TEST_F(DispatchTest, InvokeChecksMemberFlagsCountAndTypes)
     }
     // Only the one accepted put changed a property.
     for (const com::DISPID dispid : kProperties) {
-        EXPECT_EQ(m_control->GetProperty(dispid), dispid == control::DISPID_BANWORD ? "x" : "") << dispid;
+        EXPECT_EQ(m_control->Property(dispid), dispid == control::DISPID_BANWORD ? "x" : "") << dispid;
     }
 }
 

@@ -34,7 +34,7 @@ protected:
         Values values;
         for (const com::DISPID dispid : {control::DISPID_PARAM, control::DISPID_SEARCH, control::DISPID_BANWORD,
                                          control::DISPID_SEARCHBANWORD, control::DISPID_REPLACEPARAM}) {
-            values[dispid] = cp949::ToUtf8(m_control->GetProperty(dispid));
+            values[dispid] = cp949::ToUtf8(m_control->Property(dispid));
         }
         return values;
     }
@@ -277,7 +277,7 @@ TEST_F(PersistenceTest, SavedPropertySetLoadsIntoAnotherControl)
     auto other = com::ComPtr<CVelkanFileSearchCtrl>::Adopt(CVelkanFileSearchCtrl::Create());
     ASSERT_EQ(other->Load(&loaded), com::S_OK);
     for (const auto& [dispid, text] : All()) {
-        EXPECT_EQ(cp949::ToUtf8(other->GetProperty(dispid)), text) << dispid;
+        EXPECT_EQ(cp949::ToUtf8(other->Property(dispid)), text) << dispid;
     }
 }
 

@@ -52,24 +52,15 @@ TEST(GuidTest, WritesUpperCaseInBracesAndReadsEitherCase)
 
 // ---- automation values as text ----
 
-TEST(VariantToBstrTest, EachKindOfValueBecomesItsText)
+TEST(AutomationTextTest, EachKindOfValueBecomesItsText)
 {
     for (const test::ArgumentText& c : test::ArgumentTexts()) {
         SCOPED_TRACE(c.what);
-        com::Bstr text = u"before";
-        const com::HRESULT result = com::VariantToBstr(c.value, &text);
-        if (c.text) {
-            EXPECT_EQ(result, com::S_OK);
-            EXPECT_EQ(text, *c.text);
-        } else {
-            EXPECT_EQ(result, com::DISP_E_TYPEMISMATCH);
-            EXPECT_EQ(text, u"before");
-        }
+        EXPECT_EQ(core::AutomationText(com::ToAutomationValue(c.value)), c.text);
     }
-    EXPECT_EQ(com::VariantToBstr(com::Variant(), nullptr), com::E_POINTER);
 }
 
-TEST(VariantToBstrTest, DoublesKeepTheirPointUnderADecimalCommaLocale)
+TEST(AutomationTextTest, DoublesKeepTheirPointUnderADecimalCommaLocale)
 {
     const test::DecimalCommaLocale german;
     if (!german.Problem().empty()) {
@@ -83,9 +74,7 @@ TEST(VariantToBstrTest, DoublesKeepTheirPointUnderADecimalCommaLocale)
             continue;
         }
         SCOPED_TRACE(c.what);
-        com::Bstr text;
-        ASSERT_EQ(com::VariantToBstr(c.value, &text), com::S_OK);
-        EXPECT_EQ(text, *c.text);
+        EXPECT_EQ(core::AutomationText(com::ToAutomationValue(c.value)), c.text);
     }
 }
 

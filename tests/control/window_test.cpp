@@ -164,7 +164,7 @@ TEST_F(ControlWindowTest, SearchPutAfterTheWindowExistsStartsNone)
     EXPECT_FALSE(panel.Engine().IsFetching());
     EXPECT_EQ(panel.Engine().SearchText(), "");
     // The property itself took the value.
-    EXPECT_EQ(m_control->GetProperty(control::DISPID_SEARCH), "song");
+    EXPECT_EQ(m_control->Property(control::DISPID_SEARCH), "song");
 
     // The method does start one.
     ASSERT_EQ(Call(control::DISPID_VELKANSEARCH, {Bstr(u"song")}), com::S_OK);
@@ -543,7 +543,7 @@ TEST_F(ControlWindowTest, DesignModeShowsThePanelWithoutSearching)
     EXPECT_EQ(m_control->RowCount(&rows), com::S_OK);
     EXPECT_EQ(rows, 0);
     // The property the form set is kept for the program that loads the form.
-    EXPECT_EQ(m_control->GetProperty(control::DISPID_SEARCH), "song");
+    EXPECT_EQ(m_control->Property(control::DISPID_SEARCH), "song");
     ASSERT_EQ(m_control->DestroyWindow(), com::S_OK);
 
     ASSERT_EQ(m_control->SetDesignMode(false), com::S_OK);
