@@ -312,6 +312,23 @@ bool SearchPanelWindow::TranslateKeyboard(MSG& message)
         (message.hwnd != m_window && ::IsChild(m_window, message.hwnd) == FALSE)) {
         return false;
     }
+    if (message.message == WM_KEYDOWN && message.wParam == VK_RETURN) {
+        // Enter in the list connects, selected row or not; on a focused button it is that
+        // button's click. The dialog's own rule would press the default button, which may be
+        // disabled.
+        if (m_list && message.hwnd == m_list->Handle()) {
+            m_engine->ConnectToSelected();
+            return true;
+        }
+        for (auto& [id, button] : m_buttons) {
+            if (message.hwnd == button.Handle()) {
+                if (::IsWindowEnabled(message.hwnd)) {
+                    ::SendMessageW(message.hwnd, BM_CLICK, 0, 0);
+                }
+                return true;
+            }
+        }
+    }
     return ::IsDialogMessageW(m_window, &message) != FALSE;
 }
 

@@ -50,6 +50,7 @@ public:
     void Move(const RECT& bounds);           // places and lays out the panel in its parent
     [[nodiscard]] search::SearchEngine& Engine() { return *m_engine; }
     [[nodiscard]] const search::ResultTable& Table() const { return m_table; }
+    [[nodiscard]] search::ResultTable& Table() { return m_table; }
     [[nodiscard]] bool AtRest() const;       // no search under way
     // Selects the row as a click would and runs the download button's action (Connect).
     void ConnectToRow(int row);

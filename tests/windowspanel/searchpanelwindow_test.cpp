@@ -1,0 +1,218 @@
+#include "tests/windowspanel/fakenetwork.h"
+#include "tests/windowspanel/panelfixture.h"
+
+#include "windows/panel/panelresources.h"
+#include "windows/panel/resultlistview.h"
+#include "windows/panel/widetext.h"
+
+#include <commctrl.h>
+
+namespace velkan::test {
+
+namespace {
+
+using search::PanelButton;
+
+struct TemplateControl {
+    int id;
+    const wchar_t* className;
+    RECT units; // left, top, width, height in dialog units
+    bool visible;
+    bool enabled;
+    const char* text;
+};
+
+// Every control of the panel's template with an id of its own.
+const TemplateControl kTemplate[] = {
+    {IDOK, L"Button", {259, 253, 48, 14}, true, false, ""},
+    {IDCANCEL, L"Button", {315, 253, 48, 14}, true, false, ""},
+    {VELKAN_IDC_RESULTS, L"SysListView32", {0, 34, 364, 211}, true, true, nullptr},
+    {VELKAN_IDC_CONNECT, L"Button", {204, 253, 48, 14}, false, true, ""},
+    {VELKAN_IDC_PROGRESS, L"msctls_progress32", {48, 2, 292, 11}, true, true, nullptr},
+    {VELKAN_IDC_PROGRESS_TEXT, L"Static", {344, 3, 16, 9}, true, true, "0%"},
+    {VELKAN_IDC_FOUND_TEXT, L"Static", {48, 17, 36, 10}, true, true, "0 개"},
+    {VELKAN_IDC_SERVER_INFO, L"Button", {146, 253, 48, 14}, false, false, ""},
+    {VELKAN_IDC_IDENTITY, L"Static", {274, 18, 87, 10}, true, true, "VELKAN"},
+};
+
+std::wstring ClassOf(HWND window)
+{
+    wchar_t name[64] = {};
+    ::GetClassNameW(window, name, 64);
+    return name;
+}
+
+bool Enabled(const windows::SearchPanelWindow& panel, int id)
+{
+    return ::IsWindowEnabled(::GetDlgItem(panel.Handle(), id)) != FALSE;
+}
+
+void NotifyClick(HWND panel, HWND list)
+{
+    NMITEMACTIVATE click{};
+    click.hdr = {list, VELKAN_IDC_RESULTS, NM_CLICK};
+    ::SendMessageW(panel, WM_NOTIFY, VELKAN_IDC_RESULTS, reinterpret_cast<LPARAM>(&click));
+}
+
+} // namespace
+
+using SearchPanelWindowTest = PanelFixture;
+
+TEST_F(SearchPanelWindowTest, ControlsStandWhereTheTemplatePutsThem)
+{
+    const HWND dialog = panel->Handle();
+    for (const TemplateControl& control : kTemplate) {
+        SCOPED_TRACE(control.id);
+        const HWND window = ::GetDlgItem(dialog, control.id);
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(ClassOf(window), control.className);
+        // Position and size are converted each on its own, as the dialog manager does.
+        RECT place = control.units;
+        ::MapDialogRect(dialog, &place);
+        EXPECT_EQ(PlaceOf(control.id), (RECT{place.left, place.top, place.left + place.right, place.top + place.bottom}));
+        EXPECT_EQ((::GetWindowLongPtrW(window, GWL_STYLE) & WS_VISIBLE) != 0, control.visible);
+        EXPECT_EQ(::IsWindowEnabled(window) != FALSE, control.enabled);
+        if (control.text != nullptr) {
+            EXPECT_EQ(windows::WindowTextUtf8(window), control.text);
+        }
+    }
+    // The picture buttons draw themselves.
+    for (const int id : {IDOK, IDCANCEL, VELKAN_IDC_CONNECT, VELKAN_IDC_SERVER_INFO}) {
+        EXPECT_EQ(::GetWindowLongPtrW(::GetDlgItem(dialog, id), GWL_STYLE) & BS_TYPEMASK, BS_OWNERDRAW) << id;
+    }
+    RECT client{};
+    ::GetClientRect(dialog, &client);
+    const SIZE size = panel->TemplateSize();
+    EXPECT_EQ(client.right, size.cx);
+    EXPECT_EQ(client.bottom, size.cy);
+    RECT units{0, 0, 364, 267};
+    ::MapDialogRect(dialog, &units);
+    EXPECT_EQ(size.cx, units.right);
+
+    LOGFONTW font{};
+    ::GetObjectW(reinterpret_cast<HFONT>(::SendMessageW(dialog, WM_GETFONT, 0, 0)), sizeof font, &font);
+    EXPECT_EQ(std::wstring(font.lfFaceName), L"돋움");
+    EXPECT_EQ(::GetParent(dialog), Host());
+    EXPECT_NE(::GetWindowLongPtrW(dialog, GWL_STYLE) & WS_CHILD, 0);
+}
+
+TEST_F(SearchPanelWindowTest, WithoutAParentThePanelIsAWindowOfItsOwn)
+{
+    MakePanel({}, false);
+    const HWND dialog = panel->Handle();
+    const LONG_PTR style = ::GetWindowLongPtrW(dialog, GWL_STYLE);
+    EXPECT_EQ(style & WS_CHILD, 0);
+    EXPECT_EQ(style & WS_CAPTION, WS_CAPTION);
+    EXPECT_EQ(::GetAncestor(dialog, GA_PARENT), ::GetDesktopWindow());
+    RECT client{};
+    ::GetClientRect(dialog, &client);
+    EXPECT_EQ(client.right, panel->TemplateSize().cx);
+    EXPECT_EQ(client.bottom, panel->TemplateSize().cy);
+    EXPECT_NE(::GetDlgItem(dialog, VELKAN_IDC_RESULTS), nullptr);
+}
+
+TEST_F(SearchPanelWindowTest, LayoutFollowsThePanelsSize)
+{
+    for (const SIZE size : {SIZE{800, 500}, SIZE{600, 420}}) {
+        SCOPED_TRACE(size.cx);
+        panel->Move({0, 0, size.cx, size.cy});
+        RECT client{};
+        ::GetClientRect(panel->Handle(), &client);
+        const int cx = client.right;
+        const int cy = client.bottom;
+        EXPECT_EQ(PlaceOf(VELKAN_IDC_RESULTS), (RECT{0, 56, cx - 2, cy - 34}));
+        const std::pair<int, int> buttons[] = {
+            {IDCANCEL, 85}, {IDOK, 170}, {VELKAN_IDC_CONNECT, 255}, {VELKAN_IDC_SERVER_INFO, 340}};
+        for (const auto& [id, fromRight] : buttons) {
+            EXPECT_EQ(PlaceOf(id), (RECT{cx - fromRight, cy - 25, cx - fromRight + 90, cy - 3})) << id;
+        }
+        EXPECT_EQ(PlaceOf(VELKAN_IDC_PROGRESS).right, cx - 50);
+        EXPECT_EQ(PlaceOf(VELKAN_IDC_PROGRESS_TEXT).left, cx - 49);
+        const HWND list = ::GetDlgItem(panel->Handle(), VELKAN_IDC_RESULTS);
+        const int expected[] = {80, cx - 2 - 311, 80, 80, 50};
+        for (int column = 0; column < 5; ++column) {
+            EXPECT_EQ(::SendMessageW(list, LVM_GETCOLUMNWIDTH, column, 0), expected[column]) << column;
+        }
+    }
+}
+
+TEST_F(SearchPanelWindowTest, AClickedRowSetsTheDownloadAndConnectButtons)
+{
+    AddItem("*운영자", "C:\\공지\\a.txt", 10, 50);
+    AddItem("kim", "C:\\music\\song.mp3", 3072, 250);
+    const HWND list = ::GetDlgItem(panel->Handle(), VELKAN_IDC_RESULTS);
+    const struct {
+        int row;
+        bool enabled;
+    } clicks[] = {{3, true}, {0, false}, {2, true}, {1, false}};
+    for (const auto& click : clicks) {
+        SCOPED_TRACE(click.row);
+        panel->ResultList().SelectRow(click.row);
+        NotifyClick(panel->Handle(), list);
+        EXPECT_EQ(Enabled(*panel, IDOK), click.enabled);
+        EXPECT_EQ(Enabled(*panel, VELKAN_IDC_CONNECT), click.enabled);
+        EXPECT_FALSE(Enabled(*panel, VELKAN_IDC_SERVER_INFO)); // only for the operators
+    }
+}
+
+TEST_F(SearchPanelWindowTest, DownloadRaisesConnectWithTheRowsServerAndFolder)
+{
+    AddItem("kim", "C:\\music\\song.mp3", 3072, 250);
+    panel->ConnectToRow(1);
+    ASSERT_EQ(connects.size(), 1u);
+    EXPECT_EQ(connects[0], (std::pair<std::string, std::string>{"kim", "QzpcbXVzaWM"}));
+    EXPECT_TRUE(Enabled(*panel, IDOK));
+
+    // The button itself, now that the click enabled it: the same event again.
+    ::SendMessageW(::GetDlgItem(panel->Handle(), IDOK), BM_CLICK, 0, 0);
+    EXPECT_EQ(connects.size(), 2u);
+
+    panel->ConnectToRow(7);
+    EXPECT_EQ(connects.size(), 2u);
+    EXPECT_EQ(messages, std::vector<std::string>{"파일을 선택하세요"});
+}
+
+TEST_F(SearchPanelWindowTest, EscapeStopsTheSearchUnderWayAndOnlyThen)
+{
+    FakeNetwork network(300);
+    search::SearchSeams seams;
+    seams.appServer.host = "127.0.0.1";
+    seams.appServer.port = network.AppServerPort();
+    MakePanel(std::move(seams));
+    EXPECT_TRUE(panel->AtRest());
+
+    panel->Initialize({.search = "mp3"});
+    ASSERT_TRUE(PumpUntil([this] { return Enabled(*panel, IDCANCEL); }));
+    EXPECT_FALSE(Enabled(*panel, IDOK));
+    EXPECT_TRUE(panel->Engine().IsFanningOut());
+    EXPECT_FALSE(panel->AtRest());
+
+    const HWND list = ::GetDlgItem(panel->Handle(), VELKAN_IDC_RESULTS);
+    ::SetFocus(list);
+    ::PostMessageW(list, WM_KEYDOWN, VK_ESCAPE, 0);
+    ASSERT_TRUE(PumpUntil([this] { return !Enabled(*panel, IDCANCEL); }, std::chrono::seconds(2)));
+    EXPECT_FALSE(panel->Engine().IsFanningOut());
+    EXPECT_LT(panel->Engine().ContactedCount(), 300);
+    ASSERT_TRUE(PumpUntil([this] { return panel->AtRest(); }));
+    EXPECT_GE(idles, 1);
+
+    // With nothing to stop, Escape changes nothing.
+    const int contacted = panel->Engine().ContactedCount();
+    ::PostMessageW(list, WM_KEYDOWN, VK_ESCAPE, 0);
+    Pump(std::chrono::milliseconds(100));
+    EXPECT_EQ(panel->Engine().ContactedCount(), contacted);
+    EXPECT_TRUE(panel->AtRest());
+}
+
+TEST_F(SearchPanelWindowTest, EnterInTheListConnects)
+{
+    AddItem("kim", "C:\\music\\song.mp3", 3072, 250);
+    panel->ResultList().SelectRow(0);
+    const HWND list = ::GetDlgItem(panel->Handle(), VELKAN_IDC_RESULTS);
+    ::SetFocus(list);
+    ::PostMessageW(list, WM_KEYDOWN, VK_RETURN, 0);
+    ASSERT_TRUE(PumpUntil([this] { return !connects.empty(); }, std::chrono::seconds(2)));
+    EXPECT_EQ(connects[0].first, "kim");
+}
+
+} // namespace velkan::test
