@@ -8,7 +8,8 @@ set(allowed_channel              platform channel)
 set(allowed_search               platform channel search)
 set(allowed_searchqt             platform channel search searchqt)
 set(allowed_ui                   channel search searchqt ui)
-set(allowed_windows              platform channel search velkanfilesearch control/core windows)
+set(allowed_windows              platform channel search velkanfilesearch control/core control/appserver windows)
+set(allowed_windows/host         velkanfilesearch control/core control/appserver tools/longoptions windows)
 set(allowed_web                  channel search searchqt ui web tools/longoptions)
 set(allowed_control/core         channel search velkanfilesearch control/core)
 set(allowed_control/com          velkanfilesearch control/core control/com)
@@ -23,12 +24,12 @@ set(allowed_control/eventsink    velkanfilesearch control/eventsink)
 set(allowed_control/widget       velkanfilesearch control/eventsink control/panelseam control/appserver control/widget)
 set(allowed_control/designer     velkanfilesearch control/designer)
 set(allowed_control/package      control/registry control/module control/package)
-set(layers platform channel search searchqt ui web windows control/core control/com control/versioninfo control/registry control/panelseam
+set(layers platform channel search searchqt ui web windows windows/host control/core control/com control/versioninfo control/registry control/panelseam
            control/appserver control/module control/host control/eventsink control/widget control/designer
            control/package)
 
 # Layers that build without any toolkit: they may not name a Qt header at all.
-set(toolkit_free platform channel search windows control/core)
+set(toolkit_free platform channel search windows windows/host control/core)
 
 if(NOT ROOT)
   message(FATAL_ERROR "usage: cmake -DROOT=<project root> -P check-layers.cmake")

@@ -1,4 +1,4 @@
-#include "windows/module/guidfacts.h"
+#include "windows/control/guidfacts.h"
 
 #include <objbase.h>
 

@@ -1,4 +1,6 @@
-#include "windows/module/modulepath.h"
+#include "windows/control/modulepath.h"
+
+#include "windows/control/thismodule.h"
 
 #include <windows.h>
 
@@ -8,9 +10,8 @@ namespace velkan::windows {
 
 std::optional<std::wstring> ModulePath()
 {
-    HMODULE module = nullptr;
-    if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                            reinterpret_cast<LPCWSTR>(&ModulePath), &module)) {
+    HMODULE module = ThisModule();
+    if (module == nullptr) {
         return std::nullopt;
     }
     // Paths may be longer than MAX_PATH: grow until the name fits.

@@ -1,6 +1,6 @@
 #include "windows/module/classregistration.h"
 
-#include "windows/module/guidfacts.h"
+#include "windows/control/guidfacts.h"
 
 #include <windows.h>
 

@@ -1,7 +1,12 @@
 // The module's entry points, which COM and regsvr32 find by name (velkanfilesearch.def).
 
+#include "windows/control/classfactory.h"
+#include "windows/control/filesearchcontrol.h"
+#include "windows/control/guidfacts.h"
+#include "windows/control/modulepath.h"
+#include "windows/control/propertypage.h"
+#include "windows/control/thismodule.h"
 #include "windows/module/classregistration.h"
-#include "windows/module/modulepath.h"
 #include "windows/module/typelibregistration.h"
 
 #include <olectl.h>
@@ -9,21 +14,30 @@
 
 extern "C" {
 
-// No class can be created yet: the control object and its property page come with the module's
-// COM objects, which this build does not hold.
-STDAPI DllGetClassObject(REFCLSID, REFIID, LPVOID* object)
+STDAPI DllGetClassObject(REFCLSID clsid, REFIID iid, LPVOID* object)
 {
+    using velkan::windows::ClassFactory;
     if (object == nullptr) {
         return E_POINTER;
     }
     *object = nullptr;
+    static ClassFactory control([]() -> IUnknown* {
+        return static_cast<IDispatch*>(velkan::windows::FileSearchControl::Create());
+    });
+    static ClassFactory page([]() -> IUnknown* { return velkan::windows::PropertyPage::Create(); });
+    if (IsEqualCLSID(clsid, velkan::windows::ToGuid(velkan::facts::kControlClass))) {
+        return control.QueryInterface(iid, object);
+    }
+    if (IsEqualCLSID(clsid, velkan::windows::ToGuid(velkan::facts::kPropPageClass))) {
+        return page.QueryInterface(iid, object);
+    }
     return CLASS_E_CLASSNOTAVAILABLE;
 }
 
-// Nothing the module hands out exists yet, so nothing holds it.
+// Loaded while any object, or a factory a client holds or locked, is alive.
 STDAPI DllCanUnloadNow()
 {
-    return S_OK;
+    return velkan::windows::ModuleInUse() ? S_FALSE : S_OK;
 }
 
 // The type library first, then the classes; the first step that fails says which it was, and

@@ -1,6 +1,6 @@
 #include "windows/module/typelibregistration.h"
 
-#include "windows/module/guidfacts.h"
+#include "windows/control/guidfacts.h"
 
 #include <oleauto.h>
 
