@@ -33,8 +33,8 @@ std::vector<BYTE> ClientPixels(HWND window, int width, int height)
     std::vector<BYTE> pixels;
     if (bitmap != nullptr) {
         HGDIOBJ previous = SelectObject(memory, bitmap);
-        // Painted into our bitmap, whatever covers the window on the screen.
-        PrintWindow(window, memory, PW_CLIENTONLY);
+        // What the screen shows of the client area, child windows included.
+        BitBlt(memory, 0, 0, width, height, screen, 0, 0, SRCCOPY);
         GdiFlush();
         const auto* first = static_cast<const BYTE*>(bits);
         pixels.assign(first, first + static_cast<std::size_t>(width) * height * 4);
