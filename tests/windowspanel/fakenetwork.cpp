@@ -20,28 +20,50 @@ SOCKET Listen(int& port)
     return listener;
 }
 
+void Answer(SOCKET client, const std::string& reply)
+{
+    std::string request;
+    char buffer[512];
+    while (request.find('\n') == std::string::npos) {
+        const int got = ::recv(client, buffer, sizeof buffer, 0);
+        if (got <= 0) {
+            break;
+        }
+        request.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::send(client, reply.data(), static_cast<int>(reply.size()), 0);
+    ::shutdown(client, SD_SEND);
+    ::closesocket(client);
+}
+
 } // namespace
 
-FakeNetwork::FakeNetwork(int peers) : m_peers(peers)
+FakeNetwork::FakeNetwork(int peers, std::string peerReply) : m_peers(peers), m_peerReply(std::move(peerReply))
 {
     WSADATA data;
     ::WSAStartup(MAKEWORD(2, 2), &data);
     m_appServer = Listen(m_appServerPort);
-    m_silentPeer = Listen(m_peerPort);
-    m_thread = std::thread([this] { Serve(); });
+    m_peerListener = Listen(m_peerPort);
+    m_listThread = std::thread([this] { ServeList(); });
+    if (!m_peerReply.empty()) {
+        m_peerThread = std::thread([this] { ServePeers(); });
+    }
 }
 
 FakeNetwork::~FakeNetwork()
 {
     m_stopping = true;
     ::closesocket(m_appServer);
-    ::closesocket(m_silentPeer);
-    m_thread.join();
+    ::closesocket(m_peerListener);
+    m_listThread.join();
+    if (m_peerThread.joinable()) {
+        m_peerThread.join();
+    }
     ::WSACleanup();
 }
 
 // One request line in, the list out, the connection closed.
-void FakeNetwork::Serve()
+void FakeNetwork::ServeList()
 {
     std::string list;
     for (int i = 0; i < m_peers; ++i) {
@@ -53,18 +75,18 @@ void FakeNetwork::Serve()
         if (client == INVALID_SOCKET) {
             return;
         }
-        std::string request;
-        char buffer[512];
-        while (request.find('\n') == std::string::npos) {
-            const int got = ::recv(client, buffer, sizeof buffer, 0);
-            if (got <= 0) {
-                break;
-            }
-            request.append(buffer, static_cast<std::size_t>(got));
+        Answer(client, list);
+    }
+}
+
+void FakeNetwork::ServePeers()
+{
+    while (!m_stopping) {
+        SOCKET client = ::accept(m_peerListener, nullptr, nullptr);
+        if (client == INVALID_SOCKET) {
+            return;
         }
-        ::send(client, list.data(), static_cast<int>(list.size()), 0);
-        ::shutdown(client, SD_SEND);
-        ::closesocket(client);
+        Answer(client, m_peerReply);
     }
 }
 

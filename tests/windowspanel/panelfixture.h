@@ -3,6 +3,7 @@
 #include "channel/cp949convert.h"
 #include "search/resulttable.h"
 #include "windows/panel/searchpanelwindow.h"
+#include "windows/panel/serverinfowindow.h"
 
 #include <gtest/gtest.h>
 
@@ -47,6 +48,11 @@ protected:
         };
         hooks.searchIdle = [this] { ++idles; };
         hooks.showMessage = [this](const std::string& text) { messages.push_back(text); };
+        hooks.runServerInfo = [this](windows::ServerInfoWindow& window) {
+            if (runServerInfo) {
+                runServerInfo(window);
+            }
+        };
         panel.reset();
         panel = std::make_unique<windows::SearchPanelWindow>(Resources(), child ? Host() : nullptr, std::move(seams),
                                                              std::move(hooks));
@@ -117,6 +123,8 @@ protected:
     std::vector<std::pair<std::string, std::string>> connects;
     std::vector<std::string> messages;
     int idles = 0;
+    // What the test does with a server-information window the panel opens.
+    std::function<void(windows::ServerInfoWindow&)> runServerInfo;
 };
 
 } // namespace velkan::test

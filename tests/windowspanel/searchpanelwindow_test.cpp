@@ -204,6 +204,36 @@ TEST_F(SearchPanelWindowTest, EscapeStopsTheSearchUnderWayAndOnlyThen)
     EXPECT_TRUE(panel->AtRest());
 }
 
+TEST_F(SearchPanelWindowTest, ServerInformationShowsTheFiguresOfTheRowsServer)
+{
+    FakeNetwork network(1, "/info 3,10,0,5,1234,5368709120\r\n");
+    search::SearchSeams seams;
+    seams.appServer.host = "127.0.0.1";
+    seams.appServer.port = network.AppServerPort();
+    MakePanel(std::move(seams));
+    panel->Initialize({.search = "mp3"});
+    ASSERT_TRUE(PumpUntil([this] { return !panel->Engine().ServerList().empty(); }));
+    AddItem("peer0", "C:\\a\\b.txt", 1, 1);
+    panel->ResultList().SelectRow(0);
+
+    std::string title;
+    std::vector<std::string> values;
+    runServerInfo = [&](windows::ServerInfoWindow& window) {
+        const HWND dialog = window.Open(panel->Handle());
+        const auto text = [dialog](int id) { return windows::WindowTextUtf8(::GetDlgItem(dialog, id)); };
+        title = text(VELKAN_IDC_INFO_TITLE);
+        ASSERT_TRUE(PumpUntil([&] { return !text(VELKAN_IDC_INFO_SIZE).empty(); }));
+        for (const int id : {VELKAN_IDC_INFO_DOWNLOAD, VELKAN_IDC_INFO_UPLOAD, VELKAN_IDC_INFO_COUNT,
+                             VELKAN_IDC_INFO_SIZE}) {
+            values.push_back(text(id));
+        }
+    };
+    ::SendMessageW(panel->Handle(), WM_COMMAND, MAKEWPARAM(VELKAN_IDC_SERVER_INFO, BN_CLICKED),
+                   reinterpret_cast<LPARAM>(::GetDlgItem(panel->Handle(), VELKAN_IDC_SERVER_INFO)));
+    EXPECT_EQ(title, "peer0 서버 정보");
+    EXPECT_EQ(values, (std::vector<std::string>{"3/10", "0/5", "1,234", "5GB"}));
+}
+
 TEST_F(SearchPanelWindowTest, EnterInTheListConnects)
 {
     AddItem("kim", "C:\\music\\song.mp3", 3072, 250);
