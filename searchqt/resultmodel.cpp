@@ -2,6 +2,7 @@
 
 #include "channel/cp949convert.h"
 #include "search/compareresults.h"
+#include "search/panelfacts.h"
 #include "search/resulttexts.h"
 
 #include <unordered_map>
@@ -11,10 +12,17 @@ namespace velkan::searchqt {
 
 namespace {
 
-const char* const kColumnTitles[search::kResultColumnCount] = {"서버닉네임", "파일이름", "파일크기",
-                                                               "날짜", "속도"};
-const Qt::Alignment kColumnAlignments[search::kResultColumnCount] = {
-    Qt::AlignLeft, Qt::AlignLeft, Qt::AlignRight, Qt::AlignHCenter, Qt::AlignHCenter};
+Qt::Alignment AlignmentOf(int column)
+{
+    switch (search::kResultColumns[static_cast<std::size_t>(column)].alignment) {
+    case search::ColumnAlignment::Centre:
+        return Qt::AlignHCenter;
+    case search::ColumnAlignment::Right:
+        return Qt::AlignRight;
+    default:
+        return Qt::AlignLeft;
+    }
+}
 
 } // namespace
 
@@ -50,7 +58,7 @@ QVariant ResultModel::data(const QModelIndex& index, int role) const
         }
         return QString::fromStdString(cp949::ToUtf8(m_table.CellText(index.row(), index.column())));
     case Qt::TextAlignmentRole:
-        return QVariant::fromValue(kColumnAlignments[index.column()] | Qt::AlignVCenter);
+        return QVariant::fromValue(AlignmentOf(index.column()) | Qt::AlignVCenter);
     case ImageRole:
         return m_table.Row(index.row()).image;
     case SpeedLevelRole:
@@ -74,10 +82,10 @@ QVariant ResultModel::headerData(int section, Qt::Orientation orientation, int r
         return QAbstractTableModel::headerData(section, orientation, role);
     }
     if (role == Qt::DisplayRole) {
-        return QString::fromUtf8(kColumnTitles[section]);
+        return QString::fromUtf8(search::kResultColumns[static_cast<std::size_t>(section)].title);
     }
     if (role == Qt::TextAlignmentRole) {
-        return QVariant::fromValue(kColumnAlignments[section] | Qt::AlignVCenter);
+        return QVariant::fromValue(AlignmentOf(section) | Qt::AlignVCenter);
     }
     return {};
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "search/panelfacts.h"
+
 #include <QColor>
 #include <QPalette>
 
@@ -23,7 +25,13 @@ struct ResultColours {
     }
 };
 
+// One of the panel's colours as Qt paints it.
+inline QColor QColorOf(search::Rgb rgb)
+{
+    return {rgb.red, rgb.green, rgb.blue};
+}
+
 // The band behind every odd row.
-inline const QColor kOddRowColour(244, 240, 240);
+inline const QColor kOddRowColour = QColorOf(search::kOddRowColour);
 
 } // namespace velkan::ui

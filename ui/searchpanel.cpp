@@ -2,10 +2,12 @@
 
 #include "ui/bitmapbutton.h"
 #include "search/compareresults.h"
+#include "search/panelfacts.h"
 #include "ui/dialogunits.h"
 #include "ui/iconcachewarmup.h"
 #include "ui/panelmetrics.h"
 #include "ui/resultlistctrl.h"
+#include "ui/resultcolours.h"
 #include "ui/searchpanelaccessible.h"
 #include "ui/serverinfodialog.h"
 #include "searchqt/qtseams.h"
@@ -17,7 +19,7 @@
 #include <QProgressBar>
 #include <QResizeEvent>
 
-#include <array>
+#include <map>
 
 namespace velkan::ui {
 
@@ -25,32 +27,24 @@ using search::PanelButton;
 
 namespace {
 
-const QColor kGround(255, 255, 255);
-const QColor kCountColour(150, 52, 100);
-const QColor kIdentityColour(254, 254, 254);
-const QColor kTransparent(255, 0, 255);
+const QColor kGround = QColorOf(search::kPanelGround);
+const QColor kCountColour = QColorOf(search::kValueColour);
+const QColor kIdentityColour = QColorOf(search::kIdentityColour);
+const QColor kTransparent = QColorOf(search::kPictureTransparent);
 
-struct ButtonSetUp {
-    PanelButton button;
-    int picture;
-    int disabledPicture;
-    const char* tooltip;
+// Where the template puts each button, and how it starts.
+struct ButtonPlace {
     QRect templateGeometry;
     bool visible;
     bool enabled;
 };
 
-// In set-up order: download, server information, stop, connect.
-const std::array<ButtonSetUp, 4> kButtons = {{
-    {PanelButton::Download, 218, 211, "다운로드", {259, 253, 48, 14}, true, false},
-    {PanelButton::ServerInfo, 214, 215, "서버정보", {146, 253, 48, 14}, false, false},
-    {PanelButton::Stop, 202, 203, "검색중지", {315, 253, 48, 14}, true, false},
-    {PanelButton::Connect, 204, 205, "서버연결", {204, 253, 48, 14}, false, true},
-}};
-
-// Fixed widths as negative numbers; the one positive entry is a share of the room left.
-constexpr std::array<int, search::kResultColumnCount> kColumnWidths = {-80, 100, -80, -80, -50};
-constexpr int kScrollBarRoom = 18 + 3;
+const std::map<PanelButton, ButtonPlace> kButtonPlaces = {
+    {PanelButton::Download, {{259, 253, 48, 14}, true, false}},
+    {PanelButton::ServerInfo, {{146, 253, 48, 14}, false, false}},
+    {PanelButton::Stop, {{315, 253, 48, 14}, true, false}},
+    {PanelButton::Connect, {{204, 253, 48, 14}, false, true}},
+};
 
 // The text and a plain OK button: no icon and no title of its own.
 void DefaultMessageBox(QWidget* parent, const QString& text)
@@ -137,17 +131,18 @@ QSize SearchPanel::TemplateSize() const
 void SearchPanel::SetUpButtons()
 {
     const DialogUnits units(font());
-    for (const ButtonSetUp& setUp : kButtons) {
+    for (const search::PanelButtonFacts& setUp : search::kPanelButtons) {
+        const ButtonPlace& place = kButtonPlaces.at(setUp.button);
         auto* button = new BitmapButton(this);
-        button->setGeometry(units.Rect(setUp.templateGeometry.x(), setUp.templateGeometry.y(),
-                                       setUp.templateGeometry.width(), setUp.templateGeometry.height()));
+        button->setGeometry(units.Rect(place.templateGeometry.x(), place.templateGeometry.y(),
+                                       place.templateGeometry.width(), place.templateGeometry.height()));
         button->SetBitmapResources(setUp.picture, setUp.picture, setUp.disabledPicture, kTransparent);
         for (const int entry : {0, 2, 4}) {
             button->SetColor(static_cast<quint8>(entry), kGround, true);
         }
         button->SetTooltipText(QString::fromUtf8(setUp.tooltip), true);
-        button->setVisible(setUp.visible);
-        button->setEnabled(setUp.enabled);
+        button->setVisible(place.visible);
+        button->setEnabled(place.enabled);
         m_buttons[setUp.button] = button;
     }
     // The download and connect buttons run the same operation as a double click.
@@ -164,7 +159,7 @@ void SearchPanel::SetUpButtons()
 void SearchPanel::SetUpList()
 {
     m_list->SetResultModel(&m_model);
-    m_list->LoadSpeedImages(QStringLiteral(":/bitmaps/213.bmp"));
+    m_list->LoadSpeedImages(QStringLiteral(":/bitmaps/%1.bmp").arg(search::kSpeedGaugesPicture));
     m_folderPictures = LoadFolderPictures();
     const ImageList& images = m_iconCache.Attach(m_folderPictures.Count() > 0 ? &m_folderPictures : nullptr);
     m_list->SetSmallImages(&images);
@@ -256,15 +251,9 @@ void SearchPanel::Layout(int width, int height)
     const int labelWidth = std::max(label.width(), PercentLabelWidth(font()));
     m_progressLabel->setGeometry(width - 49, label.y(), labelWidth, label.height());
 
-    const int listWidth = m_list->width();
-    int room = listWidth - kScrollBarRoom;
-    for (const int entry : kColumnWidths) {
-        room += entry < 0 ? entry : 0;
-    }
+    const auto widths = search::ResultColumnWidths(m_list->width());
     for (int column = 0; column < search::kResultColumnCount; ++column) {
-        const int entry = kColumnWidths[static_cast<std::size_t>(column)];
-        const int columnWidth = entry < 0 ? -entry : entry * room / 100;
-        m_list->setColumnWidth(column, std::max(0, static_cast<int>(static_cast<qint16>(columnWidth))));
+        m_list->setColumnWidth(column, widths[static_cast<std::size_t>(column)]);
     }
 }
 

@@ -3,6 +3,8 @@
 #include "ui/bitmapbutton.h"
 #include "ui/dialogunits.h"
 #include "ui/enterkey.h"
+#include "ui/resultcolours.h"
+#include "search/panelfacts.h"
 #include "searchqt/qteventloop.h"
 
 #include <QGroupBox>
@@ -12,9 +14,6 @@ namespace velkan::ui {
 
 namespace {
 
-const QColor kValueColour(150, 52, 100);
-const QColor kTransparent(255, 0, 255);
-constexpr int kOkPicture = 219;
 
 std::unique_ptr<search::ServerInfoQuery> StartedQuery(channel::BlowFish& cipher, const std::string& nick,
                                                       const std::string& host, int port,
@@ -65,8 +64,9 @@ ServerInfoDialog::ServerInfoDialog(std::unique_ptr<search::ServerInfoQuery> quer
 
     m_ok = new BitmapButton(this);
     m_ok->setGeometry(units.Rect(96, 154, 44, 16));
-    m_ok->SetBitmapResources(kOkPicture, kOkPicture, kOkPicture, kTransparent);
-    m_ok->SetTooltipText(QStringLiteral("확인"), true);
+    m_ok->SetBitmapResources(search::kOkPicture, search::kOkPicture, search::kOkPicture,
+                             QColorOf(search::kPictureTransparent));
+    m_ok->SetTooltipText(QString::fromUtf8(search::kOkTooltip), true);
     connect(m_ok, &QAbstractButton::clicked, this, &QDialog::accept);
 
     m_query->SetHandlers({
@@ -93,7 +93,7 @@ QLabel* ServerInfoDialog::AddLabel(const QString& text, QRect geometry, bool val
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     if (value) {
         QPalette colours = label->palette();
-        colours.setColor(QPalette::WindowText, kValueColour);
+        colours.setColor(QPalette::WindowText, QColorOf(search::kValueColour));
         label->setPalette(colours);
     }
     return label;
