@@ -1,11 +1,15 @@
 #include "tests/windowspanel/fakenetwork.h"
 #include "tests/windowspanel/panelfixture.h"
 
+#include "search/abouttext.h"
+#include "search/panelfacts.h"
 #include "windows/panel/panelresources.h"
 #include "windows/panel/resultlistview.h"
 #include "windows/panel/widetext.h"
 
 #include <commctrl.h>
+
+#include <algorithm>
 
 namespace velkan::test {
 
@@ -111,9 +115,44 @@ TEST_F(SearchPanelWindowTest, WithoutAParentThePanelIsAWindowOfItsOwn)
     EXPECT_NE(::GetDlgItem(dialog, VELKAN_IDC_RESULTS), nullptr);
 }
 
+TEST_F(SearchPanelWindowTest, EverythingStandsOnWhiteWithTheCountsInTheirColour)
+{
+    HDC dc = ::CreateCompatibleDC(nullptr);
+    const struct {
+        int id;
+        COLORREF text;
+    } labels[] = {
+        {VELKAN_IDC_PROGRESS_TEXT, windows::ColourOf(search::kValueColour)},
+        {VELKAN_IDC_FOUND_TEXT, windows::ColourOf(search::kValueColour)},
+        {VELKAN_IDC_IDENTITY, windows::ColourOf(search::kIdentityColour)},
+        {-1, RGB(1, 2, 3)}, // the fixed labels keep the text colour they are given
+    };
+    for (const auto& label : labels) {
+        SCOPED_TRACE(label.id);
+        HWND control = label.id == -1 ? ::GetWindow(::GetDlgItem(panel->Handle(), VELKAN_IDC_CONNECT), GW_HWNDNEXT)
+                                      : ::GetDlgItem(panel->Handle(), label.id);
+        ::SetTextColor(dc, RGB(1, 2, 3));
+        ::SetBkMode(dc, OPAQUE);
+        const auto brush = reinterpret_cast<HBRUSH>(
+            ::SendMessageW(panel->Handle(), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(control)));
+        LOGBRUSH ground{};
+        ASSERT_NE(::GetObjectW(brush, sizeof ground, &ground), 0);
+        EXPECT_EQ(ground.lbColor, RGB(255, 255, 255));
+        EXPECT_EQ(::GetTextColor(dc), label.text);
+        EXPECT_EQ(::GetBkMode(dc), TRANSPARENT);
+    }
+    const auto dialogGround = reinterpret_cast<HBRUSH>(::SendMessageW(
+        panel->Handle(), WM_CTLCOLORDLG, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(panel->Handle())));
+    LOGBRUSH ground{};
+    ::GetObjectW(dialogGround, sizeof ground, &ground);
+    EXPECT_EQ(ground.lbColor, RGB(255, 255, 255));
+    ::DeleteDC(dc);
+}
+
 TEST_F(SearchPanelWindowTest, LayoutFollowsThePanelsSize)
 {
-    for (const SIZE size : {SIZE{800, 500}, SIZE{600, 420}}) {
+    // At 300 pixels the fixed columns leave the file name nothing.
+    for (const SIZE size : {SIZE{800, 500}, SIZE{600, 420}, SIZE{300, 300}}) {
         SCOPED_TRACE(size.cx);
         panel->Move({0, 0, size.cx, size.cy});
         RECT client{};
@@ -129,7 +168,7 @@ TEST_F(SearchPanelWindowTest, LayoutFollowsThePanelsSize)
         EXPECT_EQ(PlaceOf(VELKAN_IDC_PROGRESS).right, cx - 50);
         EXPECT_EQ(PlaceOf(VELKAN_IDC_PROGRESS_TEXT).left, cx - 49);
         const HWND list = ::GetDlgItem(panel->Handle(), VELKAN_IDC_RESULTS);
-        const int expected[] = {80, cx - 2 - 311, 80, 80, 50};
+        const int expected[] = {80, std::max(0, cx - 2 - 311), 80, 80, 50};
         for (int column = 0; column < 5; ++column) {
             EXPECT_EQ(::SendMessageW(list, LVM_GETCOLUMNWIDTH, column, 0), expected[column]) << column;
         }
@@ -182,7 +221,8 @@ TEST_F(SearchPanelWindowTest, EscapeStopsTheSearchUnderWayAndOnlyThen)
     EXPECT_TRUE(panel->AtRest());
 
     panel->Initialize({.search = "mp3"});
-    ASSERT_TRUE(PumpUntil([this] { return Enabled(*panel, IDCANCEL); }));
+    const HWND bar = ::GetDlgItem(panel->Handle(), VELKAN_IDC_PROGRESS);
+    ASSERT_TRUE(PumpUntil([&] { return Enabled(*panel, IDCANCEL) && ::SendMessageW(bar, PBM_GETPOS, 0, 0) > 0; }));
     EXPECT_FALSE(Enabled(*panel, IDOK));
     EXPECT_TRUE(panel->Engine().IsFanningOut());
     EXPECT_FALSE(panel->AtRest());
@@ -193,6 +233,11 @@ TEST_F(SearchPanelWindowTest, EscapeStopsTheSearchUnderWayAndOnlyThen)
     ASSERT_TRUE(PumpUntil([this] { return !Enabled(*panel, IDCANCEL); }, std::chrono::seconds(2)));
     EXPECT_FALSE(panel->Engine().IsFanningOut());
     EXPECT_LT(panel->Engine().ContactedCount(), 300);
+    // The bar and its text tell the share of the list contacted.
+    const auto percent = static_cast<int>(::SendMessageW(bar, PBM_GETPOS, 0, 0));
+    EXPECT_EQ(percent, panel->Engine().ContactedCount() * 100 / 300);
+    EXPECT_EQ(windows::WindowTextUtf8(::GetDlgItem(panel->Handle(), VELKAN_IDC_PROGRESS_TEXT)),
+              std::to_string(percent) + "%\n");
     ASSERT_TRUE(PumpUntil([this] { return panel->AtRest(); }));
     EXPECT_GE(idles, 1);
 
@@ -232,6 +277,37 @@ TEST_F(SearchPanelWindowTest, ServerInformationShowsTheFiguresOfTheRowsServer)
                    reinterpret_cast<LPARAM>(::GetDlgItem(panel->Handle(), VELKAN_IDC_SERVER_INFO)));
     EXPECT_EQ(title, "peer0 서버 정보");
     EXPECT_EQ(values, (std::vector<std::string>{"3/10", "0/5", "1,234", "5GB"}));
+}
+
+namespace {
+
+std::string g_aboutTitle;
+std::string g_aboutVersion;
+
+// Reads the about box as it comes on screen and closes it.
+LRESULT CALLBACK WatchAboutBox(int code, WPARAM wParam, LPARAM lParam)
+{
+    wchar_t className[16] = {};
+    ::GetClassNameW(reinterpret_cast<HWND>(wParam), className, 16);
+    // Dialogs' own class; the owner's coming back to the fore afterwards is not the box.
+    if (code == HCBT_ACTIVATE && std::wstring(className) == L"#32770") {
+        const auto box = reinterpret_cast<HWND>(wParam);
+        g_aboutTitle = windows::WindowTextUtf8(box);
+        g_aboutVersion = windows::WindowTextUtf8(::GetDlgItem(box, VELKAN_IDC_ABOUT_VERSION));
+        ::PostMessageW(box, WM_COMMAND, IDOK, 0);
+    }
+    return ::CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+} // namespace
+
+TEST_F(SearchPanelWindowTest, AboutBoxNamesTheControlAndItsVersion)
+{
+    HHOOK hook = ::SetWindowsHookExW(WH_CBT, &WatchAboutBox, nullptr, ::GetCurrentThreadId());
+    panel->ShowAbout();
+    ::UnhookWindowsHookEx(hook);
+    EXPECT_EQ(g_aboutTitle, search::kAboutTitle);
+    EXPECT_EQ(g_aboutVersion, search::kAboutVersion);
 }
 
 TEST_F(SearchPanelWindowTest, EnterInTheListConnects)
