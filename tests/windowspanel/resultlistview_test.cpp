@@ -71,7 +71,8 @@ TEST_F(ResultListViewTest, OwnerDataReportListShowsTheTablesRows)
 {
     const LONG_PTR style = ::GetWindowLongPtrW(list, GWL_STYLE);
     EXPECT_EQ(style & LVS_TYPEMASK, LVS_REPORT);
-    for (const LONG_PTR bit : {LVS_OWNERDATA, LVS_SINGLESEL, LVS_SHOWSELALWAYS}) {
+    // The image lists are the panel's: the list only borrows them.
+    for (const LONG_PTR bit : {LVS_OWNERDATA, LVS_SINGLESEL, LVS_SHOWSELALWAYS, LVS_SHAREIMAGELISTS}) {
         EXPECT_NE(style & bit, 0) << bit;
     }
     EXPECT_EQ(::SendMessageW(list, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0), LVS_EX_FULLROWSELECT);

@@ -13,7 +13,8 @@ namespace velkan::windows {
 
 // The results list's pictures in two sizes, one index for both: the eight folder pictures first
 // ("ORG_0" to "ORG_7"), then the shell's icon of each file extension met, asked for once. Keys
-// are told apart byte by byte: ".MP3" and ".mp3" are two entries.
+// are told apart byte by byte: ".MP3" and ".mp3" are two entries. The lists are this object's;
+// the list view only borrows them (LVS_SHAREIMAGELISTS).
 class FileIcons final : public search::ImageIndexProvider {
 public:
     // The folder pictures come from the module's resources; without them the lists start empty.

@@ -110,14 +110,14 @@ void ResultCellDraw::DrawCell(HWND list, HDC dc, int row, int column, const sear
         const auto images = reinterpret_cast<HIMAGELIST>(::SendMessageW(list, LVM_GETIMAGELIST, LVSIL_SMALL, 0));
         const int width = DrawImageCell(dc, cell, colours.ground, images, table.Row(row).image);
         cell.left += width + kTextGap;
-        DrawTextCell(list, dc, cell, colours, column, table, row);
+        DrawTextCell(dc, cell, colours, column, table, row);
         break;
     }
     case search::SpeedColumn:
         DrawImageCell(dc, cell, colours.ground, m_gauges, search::SpeedLevel(table.Row(row).record->speed));
         break;
     default:
-        DrawTextCell(list, dc, cell, colours, column, table, row);
+        DrawTextCell(dc, cell, colours, column, table, row);
         break;
     }
     ::RestoreDC(dc, saved);
@@ -139,7 +139,7 @@ int ResultCellDraw::DrawImageCell(HDC dc, RECT cell, COLORREF ground, HIMAGELIST
     return width;
 }
 
-void ResultCellDraw::DrawTextCell(HWND, HDC dc, RECT cell, const Colours& colours, int column,
+void ResultCellDraw::DrawTextCell(HDC dc, RECT cell, const Colours& colours, int column,
                                   const search::ResultTable& table, int row) const
 {
     Fill(dc, cell, colours.ground);
