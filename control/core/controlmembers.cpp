@@ -26,7 +26,8 @@ bool SameName(const char* fact, std::u16string_view name)
 
 std::size_t ParameterCount(const facts::MemberFact& member)
 {
-    return static_cast<std::size_t>(std::ranges::count_if(member.parameters, [](const char* p) { return p != nullptr; }));
+    const auto named = [](const char* parameter) { return parameter != nullptr; };
+    return static_cast<std::size_t>(std::ranges::count_if(member.parameters, named));
 }
 
 } // namespace
@@ -39,8 +40,8 @@ const facts::MemberFact* FindMember(std::int32_t dispid)
 
 const facts::MemberFact* FindMember(std::u16string_view name)
 {
-    const auto found = std::ranges::find_if(facts::kDispatchMembers,
-                                            [&](const facts::MemberFact& member) { return SameName(member.name, name); });
+    const auto found = std::ranges::find_if(
+        facts::kDispatchMembers, [&](const facts::MemberFact& member) { return SameName(member.name, name); });
     return found != std::end(facts::kDispatchMembers) ? &*found : nullptr;
 }
 

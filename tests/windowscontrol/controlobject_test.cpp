@@ -71,7 +71,10 @@ protected:
                                                  &result, nullptr, nullptr);
         EXPECT_EQ(status, S_OK) << member;
         EXPECT_EQ(V_VT(&result), VT_BSTR) << member;
-        std::wstring text = V_VT(&result) == VT_BSTR ? std::wstring(V_BSTR(&result), SysStringLen(V_BSTR(&result))) : L"";
+        std::wstring text;
+        if (V_VT(&result) == VT_BSTR) {
+            text.assign(V_BSTR(&result), SysStringLen(V_BSTR(&result)));
+        }
         VariantClear(&result);
         return text;
     }
@@ -255,6 +258,30 @@ TEST_F(ControlObjectTest, ClassInformationNamesTheEventInterface)
     CLSID clsid{};
     EXPECT_EQ(object->GetUserClassID(&clsid), S_OK);
     EXPECT_TRUE(IsEqualCLSID(clsid, Guid(facts::kControlClass)));
+}
+
+TEST_F(ControlObjectTest, ItsOnePropertyPageIsGeneral)
+{
+    Held<ISpecifyPropertyPages> specify;
+    ASSERT_EQ(m_control->QueryInterface(IID_ISpecifyPropertyPages, specify.Put()), S_OK);
+    CAUUID pages{};
+    ASSERT_EQ(specify->GetPages(&pages), S_OK);
+    ASSERT_EQ(pages.cElems, 1U);
+    EXPECT_TRUE(IsEqualCLSID(pages.pElems[0], Guid(facts::kPropPageClass)));
+    CoTaskMemFree(pages.pElems);
+
+    Held<IPropertyPage> page;
+    page.p = velkan::test::CreateObject<IPropertyPage>(facts::kPropPageClass, IID_IPropertyPage);
+    ASSERT_NE(page.p, nullptr);
+    PROPPAGEINFO info{};
+    ASSERT_EQ(page->GetPageInfo(&info), S_OK);
+    EXPECT_STREQ(info.pszTitle, L"General");
+    // 250 by 62 dialog units of an 8-point font.
+    EXPECT_GT(info.size.cx, 250);
+    EXPECT_GT(info.size.cy, 62);
+    CoTaskMemFree(info.pszTitle);
+    // It edits nothing, so it is never dirty.
+    EXPECT_EQ(page->IsPageDirty(), S_FALSE);
 }
 
 } // namespace

@@ -20,21 +20,27 @@ inline GUID Guid(const facts::GuidFields& fields)
     return guid;
 }
 
-// A new control's IDispatch holding one reference, or null when the module would not give one.
-inline IDispatch* CreateControl()
+// A new object of the module's class holding one reference, as iid, or null when the module
+// would not give one.
+template <class Interface> Interface* CreateObject(const facts::GuidFields& clsid, REFIID iid)
 {
     static HMODULE module = LoadLibraryW(ModuleUnderTestPath().c_str());
     using GetClassObject = HRESULT(STDAPICALLTYPE*)(REFCLSID, REFIID, void**);
     const auto entry =
         reinterpret_cast<GetClassObject>(reinterpret_cast<void*>(GetProcAddress(module, "DllGetClassObject")));
     IClassFactory* factory = nullptr;
-    if (entry == nullptr || FAILED(entry(Guid(facts::kControlClass), IID_IClassFactory, reinterpret_cast<void**>(&factory)))) {
+    if (entry == nullptr || FAILED(entry(Guid(clsid), IID_IClassFactory, reinterpret_cast<void**>(&factory)))) {
         return nullptr;
     }
-    IDispatch* control = nullptr;
-    factory->CreateInstance(nullptr, IID_IDispatch, reinterpret_cast<void**>(&control));
+    Interface* object = nullptr;
+    factory->CreateInstance(nullptr, iid, reinterpret_cast<void**>(&object));
     factory->Release();
-    return control;
+    return object;
+}
+
+inline IDispatch* CreateControl()
+{
+    return CreateObject<IDispatch>(facts::kControlClass, IID_IDispatch);
 }
 
 } // namespace velkan::test

@@ -3,10 +3,11 @@
 
 #include "windows/control/filesearchcontrol.h"
 
-#include "windows/control/thismodule.h"
-#include "windows/panel/aboutbox.h"
+#include "windows/control/bstrtext.h"
 #include "windows/control/guidfacts.h"
+#include "windows/control/thismodule.h"
 #include "windows/control/variantvalue.h"
+#include "windows/panel/aboutbox.h"
 #include "windows/panel/searchpanelwindow.h"
 
 #include <vector>
@@ -147,8 +148,7 @@ STDMETHODIMP FileSearchControl::Invoke(DISPID member, REFIID iid, LCID, WORD fla
     if (result != nullptr && outcome.value) {
         VariantInit(result);
         V_VT(result) = VT_BSTR;
-        V_BSTR(result) = SysAllocStringLen(reinterpret_cast<const OLECHAR*>(outcome.value->data()),
-                                           static_cast<UINT>(outcome.value->size()));
+        V_BSTR(result) = NewBstr(*outcome.value);
         if (V_BSTR(result) == nullptr) {
             V_VT(result) = VT_EMPTY;
             return E_OUTOFMEMORY;

@@ -4,6 +4,7 @@
 
 #include "control/core/automationstrings.h"
 #include "search/connectfolder.h"
+#include "windows/control/bstrtext.h"
 #include "windows/control/guidfacts.h"
 #include "windows/panel/searchpanelwindow.h"
 
@@ -43,10 +44,7 @@ void FileSearchControl::FireConnect(const std::string& nick, const std::string& 
         const std::string_view path = m_panel->Table().Row(row).record->path();
         m_connectFolder = core::Cp949ToAutomation(search::ConnectFolder(path).value_or(path));
     }
-    const auto bstr = [](const std::string& cp949) {
-        const std::u16string text = core::Cp949ToAutomation(cp949);
-        return SysAllocStringLen(reinterpret_cast<const OLECHAR*>(text.data()), static_cast<UINT>(text.size()));
-    };
+    const auto bstr = [](const std::string& cp949) { return NewBstr(core::Cp949ToAutomation(cp949)); };
     VARIANTARG arguments[2];
     VariantInit(&arguments[0]);
     VariantInit(&arguments[1]);

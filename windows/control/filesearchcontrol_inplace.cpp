@@ -56,7 +56,8 @@ HRESULT FileSearchControl::ActivateInPlace(IOleClientSite* site, HWND parent, LP
     }
     RECT bounds = position != nullptr ? *position : RECT{};
     IOleInPlaceSite* inPlaceSite = nullptr;
-    if (site != nullptr && SUCCEEDED(site->QueryInterface(IID_IOleInPlaceSite, reinterpret_cast<void**>(&inPlaceSite)))) {
+    if (site != nullptr &&
+        SUCCEEDED(site->QueryInterface(IID_IOleInPlaceSite, reinterpret_cast<void**>(&inPlaceSite)))) {
         if (inPlaceSite->CanInPlaceActivate() != S_OK) {
             inPlaceSite->Release();
             return E_FAIL;

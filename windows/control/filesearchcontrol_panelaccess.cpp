@@ -6,6 +6,7 @@
 #include "channel/cp949convert.h"
 #include "control/core/automationstrings.h"
 #include "search/resulttexts.h"
+#include "windows/control/bstrtext.h"
 #include "windows/panel/searchpanelwindow.h"
 
 namespace velkan::windows {
@@ -71,8 +72,7 @@ STDMETHODIMP FileSearchControl::RowLine(int row, BSTR* line)
         text += '\t';
     }
     text += std::to_string(search::SpeedLevel(table.Row(row).record->speed));
-    const std::u16string wide = core::Utf8ToUtf16(text);
-    *line = SysAllocStringLen(reinterpret_cast<const OLECHAR*>(wide.data()), static_cast<UINT>(wide.size()));
+    *line = NewBstr(core::Utf8ToUtf16(text));
     return *line != nullptr ? S_OK : E_OUTOFMEMORY;
 }
 
@@ -95,8 +95,7 @@ STDMETHODIMP FileSearchControl::ConnectFolder(BSTR* text)
     if (!m_connectFolder) {
         return E_UNEXPECTED;
     }
-    *text = SysAllocStringLen(reinterpret_cast<const OLECHAR*>(m_connectFolder->data()),
-                              static_cast<UINT>(m_connectFolder->size()));
+    *text = NewBstr(*m_connectFolder);
     return *text != nullptr ? S_OK : E_OUTOFMEMORY;
 }
 

@@ -3,6 +3,7 @@
 #include "windows/control/filesearchcontrol.h"
 
 #include "control/core/automationstrings.h"
+#include "windows/control/bstrtext.h"
 #include "windows/control/propertystream.h"
 
 namespace velkan::windows {
@@ -26,8 +27,7 @@ public:
         // A bag lacking the name leaves the property as it was.
         if (SUCCEEDED(m_bag.Read(key.c_str(), &value, m_log)) &&
             SUCCEEDED(VariantChangeType(&value, &value, 0, VT_BSTR))) {
-            read = core::AutomationToCp949(
-                std::u16string_view(reinterpret_cast<const char16_t*>(V_BSTR(&value)), SysStringLen(V_BSTR(&value))));
+            read = core::AutomationToCp949(BstrText(V_BSTR(&value)));
         }
         VariantClear(&value);
         return read;
@@ -36,11 +36,10 @@ public:
     void Write(std::u16string_view name, const std::string& text) override
     {
         const std::wstring key(name.begin(), name.end());
-        const std::u16string wide = core::Cp949ToAutomation(text);
         VARIANT value;
         VariantInit(&value);
         V_VT(&value) = VT_BSTR;
-        V_BSTR(&value) = SysAllocStringLen(reinterpret_cast<const OLECHAR*>(wide.data()), static_cast<UINT>(wide.size()));
+        V_BSTR(&value) = NewBstr(core::Cp949ToAutomation(text));
         const HRESULT result = V_BSTR(&value) != nullptr ? m_bag.Write(key.c_str(), &value) : E_OUTOFMEMORY;
         VariantClear(&value);
         if (FAILED(result) && SUCCEEDED(m_result)) {

@@ -104,9 +104,11 @@ STDMETHODIMP PropertyPage::GetPageInfo(PROPPAGEINFO* info)
     if (info == nullptr) {
         return E_POINTER;
     }
-    // The size the dialog template gives, in pixels of its font.
+    // The size the dialog template gives, in pixels of its font: a hidden page measures it (a
+    // child window needs a parent, the desktop serves).
     RECT size{0, 0, 250, 62};
-    HWND measure = CreateDialogParamW(ThisModule(), MAKEINTRESOURCEW(kPageDialog), nullptr, PageProcedure, 0);
+    HWND measure =
+        CreateDialogParamW(ThisModule(), MAKEINTRESOURCEW(kPageDialog), GetDesktopWindow(), PageProcedure, 0);
     if (measure != nullptr) {
         MapDialogRect(measure, &size);
         DestroyWindow(measure);

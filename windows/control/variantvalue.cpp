@@ -1,5 +1,7 @@
 #include "windows/control/variantvalue.h"
 
+#include "windows/control/bstrtext.h"
+
 #include <oleauto.h>
 
 namespace velkan::windows {
@@ -13,7 +15,7 @@ core::AutomationValue SystemText(const VARIANT& value)
     core::AutomationValue converted = core::AutomationNull{};
     // Dates, currency and decimals read as automation writes them in the invariant locale.
     if (SUCCEEDED(VariantChangeTypeEx(&text, const_cast<VARIANT*>(&value), LOCALE_INVARIANT, 0, VT_BSTR))) {
-        converted = std::u16string(reinterpret_cast<const char16_t*>(text.bstrVal), SysStringLen(text.bstrVal));
+        converted = std::u16string(BstrText(V_BSTR(&text)));
     }
     VariantClear(&text);
     return converted;
@@ -38,7 +40,7 @@ core::AutomationValue ToAutomationValue(const VARIANT& value)
     case VT_BSTR: {
         const BSTR text = byReference ? *V_BSTRREF(&value) : V_BSTR(&value);
         // Automation's null string is the empty one; a BSTR may hold zeros, which its length keeps.
-        return std::u16string(reinterpret_cast<const char16_t*>(text), text != nullptr ? SysStringLen(text) : 0);
+        return std::u16string(BstrText(text));
     }
     case VT_I1:
         return std::int32_t{byReference ? *V_I1REF(&value) : V_I1(&value)};

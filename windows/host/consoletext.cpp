@@ -1,6 +1,7 @@
 #include "windows/host/consoletext.h"
 
 #include "control/core/automationstrings.h"
+#include "windows/control/bstrtext.h"
 
 #include <windows.h>
 
@@ -24,8 +25,7 @@ void Write(DWORD which, std::string_view text)
 
 std::string Utf8(BSTR text)
 {
-    return core::Utf16ToUtf8(
-        std::u16string_view(reinterpret_cast<const char16_t*>(text), text != nullptr ? SysStringLen(text) : 0));
+    return core::Utf16ToUtf8(BstrText(text));
 }
 
 void WriteOut(std::string_view text)

@@ -4,6 +4,7 @@
 
 #include "control/core/automationstrings.h"
 #include "velkanfilesearch/controlfacts.h"
+#include "windows/control/bstrtext.h"
 #include "windows/control/guidfacts.h"
 #include "windows/control/panelaccess.h"
 #include "windows/host/consoletext.h"
@@ -66,32 +67,19 @@ int RegisterModule(bool unregister)
     return 0;
 }
 
-HRESULT PutText(IDispatch& control, DISPID member, const std::string& utf8)
+// Writes a property (DISPATCH_PROPERTYPUT) or calls a method with one text, as a script would.
+HRESULT InvokeWithText(IDispatch& control, DISPID member, WORD kind, const std::string& utf8)
 {
-    const std::wstring text = Wide(utf8);
-    VARIANT value;
-    VariantInit(&value);
-    V_VT(&value) = VT_BSTR;
-    V_BSTR(&value) = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
+    VARIANT text;
+    VariantInit(&text);
+    V_VT(&text) = VT_BSTR;
+    V_BSTR(&text) = NewBstr(core::Utf8ToUtf16(utf8));
     DISPID named = DISPID_PROPERTYPUT;
-    DISPPARAMS parameters{&value, &named, 1, 1};
-    const HRESULT result =
-        control.Invoke(member, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYPUT, &parameters, nullptr, nullptr, nullptr);
-    VariantClear(&value);
-    return result;
-}
-
-HRESULT CallSearch(IDispatch& control, const std::string& utf8)
-{
-    const std::wstring text = Wide(utf8);
-    VARIANT argument;
-    VariantInit(&argument);
-    V_VT(&argument) = VT_BSTR;
-    V_BSTR(&argument) = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
-    DISPPARAMS parameters{&argument, nullptr, 1, 0};
-    const HRESULT result = control.Invoke(facts::kDispidVelkanSearch, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD,
-                                          &parameters, nullptr, nullptr, nullptr);
-    VariantClear(&argument);
+    const bool put = kind == DISPATCH_PROPERTYPUT;
+    DISPPARAMS parameters{&text, put ? &named : nullptr, 1, put ? 1U : 0U};
+    const HRESULT result = control.Invoke(member, IID_NULL, LOCALE_USER_DEFAULT, kind, &parameters, nullptr,
+                                          nullptr, nullptr);
+    VariantClear(&text);
     return result;
 }
 
@@ -131,7 +119,8 @@ template <class Done> bool PumpUntil(ControlSite& site, std::chrono::steady_cloc
         if (done()) {
             return true;
         }
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) {
             return false;
         }
@@ -198,7 +187,7 @@ int Host(const HostOptions& options)
         made.access->SetAppServer(options.appServer->first.c_str(), options.appServer->second);
     }
     if (options.param) {
-        PutText(*made.control, facts::kDispidParam, *options.param);
+        InvokeWithText(*made.control, facts::kDispidParam, DISPATCH_PROPERTYPUT, *options.param);
     }
     EventPrinter printer(*made.access);
     IConnectionPointContainer* points = nullptr;
@@ -238,7 +227,7 @@ int Host(const HostOptions& options)
     ShowWindow(window, SW_SHOW);
     UpdateWindow(window);
     if (options.search) {
-        CallSearch(*made.control, *options.search);
+        InvokeWithText(*made.control, facts::kDispidVelkanSearch, DISPATCH_METHOD, *options.search);
     }
 
     const bool unattended = options.printRows || options.screenshot || options.connectRow;
