@@ -176,15 +176,18 @@ TEST_F(ResultListViewTest, HeadingClicksSortTheTableAndShowTheArrow)
                          : PixelAt(header, heading.right - o - 1, heading.top + o);
     };
     EXPECT_FALSE(ownerDrawn(search::SizeColumn));
+    panel->ResultList().SelectRow(3); // small.bin's file row
 
+    // The selected row keeps its selection wherever the sort puts it.
     const struct {
         int column;
         bool ascending;
         std::vector<std::string> sizes;
+        int selected;
     } clicks[] = {
-        {search::SizeColumn, true, {"[폴더]", "10B", "[폴더]", "4KB"}},
-        {search::SizeColumn, false, {"[폴더]", "4KB", "[폴더]", "10B"}},
-        {search::NickColumn, true, {"[폴더]", "4KB", "[폴더]", "10B"}},
+        {search::SizeColumn, true, {"[폴더]", "10B", "[폴더]", "4KB"}, 1},
+        {search::SizeColumn, false, {"[폴더]", "4KB", "[폴더]", "10B"}, 3},
+        {search::NickColumn, true, {"[폴더]", "4KB", "[폴더]", "10B"}, 3},
     };
     for (const auto& click : clicks) {
         SCOPED_TRACE(click.column);
@@ -192,6 +195,7 @@ TEST_F(ResultListViewTest, HeadingClicksSortTheTableAndShowTheArrow)
         EXPECT_EQ(panel->ResultList().SortColumn(), click.column);
         EXPECT_EQ(panel->ResultList().SortAscending(), click.ascending);
         EXPECT_EQ(sizes(), click.sizes);
+        EXPECT_EQ(panel->ResultList().SelectedRow(), click.selected);
         EXPECT_TRUE(ownerDrawn(click.column));
         EXPECT_EQ(arrowPixel(click.column, click.ascending), ::GetSysColor(COLOR_BTNHIGHLIGHT));
     }

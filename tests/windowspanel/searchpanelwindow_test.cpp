@@ -310,6 +310,31 @@ TEST_F(SearchPanelWindowTest, AboutBoxNamesTheControlAndItsVersion)
     EXPECT_EQ(g_aboutVersion, search::kAboutVersion);
 }
 
+TEST_F(SearchPanelWindowTest, APictureButtonHoversUnderTheMouseAndPassesTheFocusOnWhenDisabled)
+{
+    panel->Move({0, 0, 800, 500});
+    windows::BitmapButton& stop = panel->Button(PanelButton::Stop);
+    ::EnableWindow(stop.Handle(), TRUE);
+    RECT bounds{};
+    ::GetWindowRect(stop.Handle(), &bounds);
+    ::SetCursorPos((bounds.left + bounds.right) / 2, (bounds.top + bounds.bottom) / 2);
+    ::SendMessageW(stop.Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(10, 10));
+    EXPECT_TRUE(stop.Hovering());
+    EXPECT_EQ(stop.PictureFor(0), windows::BitmapButton::In);
+    ::SendMessageW(stop.Handle(), WM_MOUSELEAVE, 0, 0);
+    EXPECT_FALSE(stop.Hovering());
+    EXPECT_EQ(stop.PictureFor(0), windows::BitmapButton::Out);
+
+    // Disabled under the mouse: no hover, and the keyboard goes on to the results list, the
+    // next control of the template's tab order.
+    ::SendMessageW(stop.Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(10, 10));
+    ::SetFocus(stop.Handle());
+    ASSERT_EQ(::GetFocus(), stop.Handle());
+    panel->SetButtonEnabled(PanelButton::Stop, false);
+    EXPECT_FALSE(stop.Hovering());
+    EXPECT_EQ(::GetFocus(), ::GetDlgItem(panel->Handle(), VELKAN_IDC_RESULTS));
+}
+
 TEST_F(SearchPanelWindowTest, EnterInTheListConnects)
 {
     AddItem("kim", "C:\\music\\song.mp3", 3072, 250);

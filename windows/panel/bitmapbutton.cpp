@@ -282,6 +282,8 @@ LRESULT BitmapButton::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
         EndHover();
         return 0;
     case WM_KILLFOCUS:
+        m_focusDropped = wParam == 0;
+        [[fallthrough]];
     case WM_CANCELMODE: {
         const LRESULT result = ::DefSubclassProc(button, message, wParam, lParam);
         EndHover();
@@ -295,7 +297,8 @@ LRESULT BitmapButton::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
             const HWND dialog = ::GetParent(button);
             const HWND next = ::GetNextDlgTabItem(dialog, button, FALSE);
             const HWND focus = ::GetFocus();
-            if (focus != nullptr && (focus == dialog || ::IsChild(dialog, focus))) {
+            if (std::exchange(m_focusDropped, false) ||
+                (focus != nullptr && (focus == dialog || ::IsChild(dialog, focus)))) {
                 ::SetFocus(next != nullptr && next != button ? next : dialog);
             }
             EndHover();

@@ -64,6 +64,8 @@ private:
     std::array<COLORREF, 6> m_colours{};
     bool m_hovering = false;
     bool m_default = false;
+    // The focus left for no window: what disabling the focused button does before WM_ENABLE.
+    bool m_focusDropped = false;
 };
 
 } // namespace velkan::windows
