@@ -229,8 +229,9 @@ TEST_F(SearchPanelWindowTest, EscapeStopsTheSearchUnderWayAndOnlyThen)
 
     const HWND list = ::GetDlgItem(panel->Handle(), VELKAN_IDC_RESULTS);
     ::SetFocus(list);
-    ::PostMessageW(list, WM_KEYDOWN, VK_ESCAPE, 0);
-    ASSERT_TRUE(PumpUntil([this] { return !Enabled(*panel, IDCANCEL); }, std::chrono::seconds(2)));
+    MSG escape{list, WM_KEYDOWN, VK_ESCAPE, 0, 0, {}};
+    EXPECT_TRUE(panel->TranslateKeyboard(escape));
+    EXPECT_FALSE(Enabled(*panel, IDCANCEL));
     EXPECT_FALSE(panel->Engine().IsFanningOut());
     EXPECT_LT(panel->Engine().ContactedCount(), 300);
     // The bar and its text tell the share of the list contacted.
@@ -241,7 +242,8 @@ TEST_F(SearchPanelWindowTest, EscapeStopsTheSearchUnderWayAndOnlyThen)
     ASSERT_TRUE(PumpUntil([this] { return panel->AtRest(); }));
     EXPECT_GE(idles, 1);
 
-    // With nothing to stop, Escape changes nothing.
+    // With nothing to stop, Escape is the host's, and reaching the list it changes nothing.
+    EXPECT_FALSE(panel->TranslateKeyboard(escape));
     const int contacted = panel->Engine().ContactedCount();
     ::PostMessageW(list, WM_KEYDOWN, VK_ESCAPE, 0);
     Pump(std::chrono::milliseconds(100));

@@ -312,6 +312,11 @@ bool SearchPanelWindow::TranslateKeyboard(MSG& message)
         (message.hwnd != m_window && ::IsChild(m_window, message.hwnd) == FALSE)) {
         return false;
     }
+    // Escape stops a search under way; with nothing to stop it is the host's.
+    if (message.message == WM_KEYDOWN && message.wParam == VK_ESCAPE &&
+        !::IsWindowEnabled(m_buttons.at(PanelButton::Stop).Handle())) {
+        return false;
+    }
     if (message.message == WM_KEYDOWN && message.wParam == VK_RETURN) {
         // Enter in the list connects, selected row or not; on a focused button it is that
         // button's click. The dialog's own rule would press the default button, which may be
