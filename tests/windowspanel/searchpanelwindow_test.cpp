@@ -281,6 +281,33 @@ TEST_F(SearchPanelWindowTest, ServerInformationShowsTheFiguresOfTheRowsServer)
     EXPECT_EQ(values, (std::vector<std::string>{"3/10", "0/5", "1,234", "5GB"}));
 }
 
+TEST_F(SearchPanelWindowTest, APanelDestroyedWhileItsServerInformationIsOpenClosesIt)
+{
+    FakeNetwork network(1);
+    search::SearchSeams seams;
+    seams.appServer.host = "127.0.0.1";
+    seams.appServer.port = network.AppServerPort();
+    MakePanel(std::move(seams));
+    panel->Initialize({.search = "mp3"});
+    ASSERT_TRUE(PumpUntil([this] { return !panel->Engine().ServerList().empty(); }));
+    AddItem("peer0", "C:\\a\\b.txt", 1, 1);
+    panel->ResultList().SelectRow(0);
+
+    HWND dialog = nullptr;
+    runServerInfo = [&](windows::ServerInfoWindow& window) {
+        dialog = window.Open(panel->Handle());
+        ASSERT_TRUE(::IsWindow(dialog));
+        panel.reset(); // the host lets the control go meanwhile
+        // Gone with the panel, not only when this runner returns.
+        EXPECT_FALSE(::IsWindow(dialog));
+    };
+    const HWND panelWindow = panel->Handle();
+    ::SendMessageW(panelWindow, WM_COMMAND, MAKEWPARAM(VELKAN_IDC_SERVER_INFO, BN_CLICKED),
+                   reinterpret_cast<LPARAM>(::GetDlgItem(panelWindow, VELKAN_IDC_SERVER_INFO)));
+    EXPECT_EQ(panel, nullptr);
+    EXPECT_FALSE(::IsWindow(panelWindow));
+}
+
 namespace {
 
 std::string g_aboutTitle;

@@ -83,6 +83,10 @@ SearchPanelWindow::SearchPanelWindow(HINSTANCE resources, HWND parent, search::S
 
 SearchPanelWindow::~SearchPanelWindow()
 {
+    *m_standing = false;
+    if (m_openServerInfo != nullptr) {
+        m_openServerInfo->Abandon();
+    }
     // The engine closes its connections and waits for its fetch while the window still stands.
     m_engine->RemoveListener(*this);
     m_engine.reset();
@@ -258,10 +262,15 @@ void SearchPanelWindow::OnServerInfo()
         return;
     }
     ServerInfoWindow window(m_resources, std::move(query));
+    const std::shared_ptr<bool> standing = m_standing;
+    m_openServerInfo = &window;
     if (m_hooks.runServerInfo) {
         m_hooks.runServerInfo(window);
     } else {
         window.RunModal(m_window);
+    }
+    if (*standing) {
+        m_openServerInfo = nullptr;
     }
 }
 

@@ -97,6 +97,10 @@ private:
     std::map<search::PanelButton, BitmapButton> m_buttons;
     std::unique_ptr<ResultListView> m_list;
     std::unique_ptr<search::SearchEngine> m_engine;
+    // The server-information window while it runs modally, and whether this panel still stands
+    // when that loop returns: a host may destroy the panel from within it.
+    ServerInfoWindow* m_openServerInfo = nullptr;
+    std::shared_ptr<bool> m_standing = std::make_shared<bool>(true);
 };
 
 } // namespace velkan::windows

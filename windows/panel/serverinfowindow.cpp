@@ -72,6 +72,14 @@ void ServerInfoWindow::Show(const search::ServerInfoTexts& texts) const
     ::SetDlgItemTextW(m_window, VELKAN_IDC_INFO_SIZE, WideFromUtf8(texts.size).c_str());
 }
 
+void ServerInfoWindow::Abandon()
+{
+    m_query.reset();
+    if (m_window != nullptr) {
+        Close();
+    }
+}
+
 void ServerInfoWindow::Close()
 {
     if (m_modal) {

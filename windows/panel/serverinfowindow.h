@@ -23,7 +23,9 @@ public:
     // Opens without waiting; the window goes with this object or when the user closes it.
     HWND Open(HWND owner);
     [[nodiscard]] HWND Handle() const { return m_window; }
-    [[nodiscard]] const search::ServerInfoQuery& Query() const { return *m_query; }
+    // The panel is going while the window is open: the conversation ends at once (it uses the
+    // panel's cipher) and the window closes.
+    void Abandon();
 
 private:
     static INT_PTR CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
