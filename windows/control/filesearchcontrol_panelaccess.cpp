@@ -11,6 +11,23 @@
 
 namespace velkan::windows {
 
+namespace {
+
+// What read gives of the panel, into value: the checks every reader of the panel makes.
+template <typename Value, typename Read> HRESULT ReadPanel(SearchPanelWindow* panel, Value* value, const Read& read)
+{
+    if (value == nullptr) {
+        return E_POINTER;
+    }
+    if (panel == nullptr) {
+        return E_UNEXPECTED;
+    }
+    *value = read(*panel);
+    return S_OK;
+}
+
+} // namespace
+
 STDMETHODIMP FileSearchControl::SetAppServer(const char* host, int port)
 {
     if (host == nullptr) {
@@ -31,26 +48,12 @@ STDMETHODIMP FileSearchControl::SetDesignMode(BOOL designMode)
 
 STDMETHODIMP FileSearchControl::RowCount(int* rows)
 {
-    if (rows == nullptr) {
-        return E_POINTER;
-    }
-    if (!m_panel) {
-        return E_UNEXPECTED;
-    }
-    *rows = m_panel->Table().RowCount();
-    return S_OK;
+    return ReadPanel(m_panel.get(), rows, [](SearchPanelWindow& panel) { return panel.Table().RowCount(); });
 }
 
 STDMETHODIMP FileSearchControl::AtRest(BOOL* atRest)
 {
-    if (atRest == nullptr) {
-        return E_POINTER;
-    }
-    if (!m_panel) {
-        return E_UNEXPECTED;
-    }
-    *atRest = m_panel->AtRest() ? TRUE : FALSE;
-    return S_OK;
+    return ReadPanel(m_panel.get(), atRest, [](SearchPanelWindow& panel) { return panel.AtRest() ? TRUE : FALSE; });
 }
 
 STDMETHODIMP FileSearchControl::RowLine(int row, BSTR* line)
