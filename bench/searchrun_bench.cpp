@@ -168,7 +168,9 @@ void BM_LongestHandlerLongReplies(benchmark::State& state)
         application.StartTiming();
         for (int round = 0; round < kSearches; ++round) {
             idle = false;
-            search.panel->Engine().StartSearch(kSearchText);
+            // From a handler, as the search button starts it: a second search clears a full list
+            // there, and that handler is timed too.
+            QTimer::singleShot(0, search.panel.get(), [&] { search.panel->Engine().StartSearch(kSearchText); });
             if (!RunUntil([&] { return idle; }) || search.panel->Table().HasRoomFor(2)) {
                 state.SkipWithError("a search did not fill the list");
                 return;

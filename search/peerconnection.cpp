@@ -5,6 +5,7 @@
 
 #include "platform/socketcalls.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace velkan::search {
@@ -140,6 +141,7 @@ void PeerConnection::Close()
     platform::CloseSocket(m_socket);
     m_socket = platform::kNoSocket;
     m_connecting = false;
+    m_paused = false;
     m_request.reset();
     m_receiver.Clear();
     m_account.Release();
@@ -210,8 +212,36 @@ void PeerConnection::OnWritable()
     m_connecting = false;
     m_lastInput = Clock::now();
     ArmDeadline(m_lastInput);
-    m_readWatch->Watch(m_socket);
+    if (!m_paused) {
+        m_readWatch->Watch(m_socket);
+    }
     m_callbacks.connected();
+}
+
+void PeerConnection::PauseReading()
+{
+    if (!IsOpen() || m_paused) {
+        return;
+    }
+    m_paused = true;
+    m_pausedAt = Clock::now();
+    m_readWatch->Stop();
+    ArmDeadline(m_pausedAt);
+}
+
+void PeerConnection::ResumeReading()
+{
+    if (!m_paused) {
+        return;
+    }
+    m_paused = false;
+    const Clock::time_point now = Clock::now();
+    // The silence before the pause still counts; a connect that came during it starts afresh.
+    m_lastInput = now - std::max(m_pausedAt - m_lastInput, Clock::duration{});
+    if (!m_connecting && m_lookupTicket < 0) {
+        m_readWatch->Watch(m_socket);
+    }
+    ArmDeadline(now);
 }
 
 void PeerConnection::OnReadable()
@@ -263,7 +293,7 @@ void PeerConnection::ArmDeadline(Clock::time_point now)
         if (m_connecting && m_timeouts.connect.count() > 0) {
             due = m_connectAt + m_timeouts.connect;
         }
-        if (!m_connecting && m_timeouts.idle.count() > 0) {
+        if (!m_connecting && !m_paused && m_timeouts.idle.count() > 0) {
             due = m_lastInput + m_timeouts.idle;
         }
         if (m_timeouts.lifetime.count() > 0) {
@@ -302,7 +332,7 @@ void PeerConnection::OnDeadline()
         m_callbacks.connectFailed(ConnectionEnd::ConnectTimeOut);
     } else if (passed(m_connectAt, m_timeouts.lifetime)) {
         CloseForLimit(ConnectionEnd::Lifetime);
-    } else if (!m_connecting && passed(m_lastInput, m_timeouts.idle)) {
+    } else if (!m_connecting && !m_paused && passed(m_lastInput, m_timeouts.idle)) {
         CloseForLimit(ConnectionEnd::Idle);
     } else {
         ArmDeadline(now);

@@ -68,6 +68,12 @@ public:
     // Closes the socket if open; no callback follows.
     void Close();
     [[nodiscard]] bool IsOpen() const { return m_socket != platform::kNoSocket; }
+    // Leaves what the peer sends in the socket until ResumeReading; the close of the connection
+    // undoes it. The peer is not silent meanwhile, only unheard: its idle time stands still. The
+    // connect's time-out and the lifetime go on.
+    void PauseReading();
+    void ResumeReading();
+    [[nodiscard]] bool IsReadingPaused() const { return m_paused; }
     [[nodiscard]] platform::SocketHandle Socket() const { return m_socket; }
 
     // Sends a request line, ready for the wire, to its end as the socket takes it; the line may
@@ -121,6 +127,7 @@ private:
     int m_port = 0;
     int m_lookupTicket = -1; // while the address is awaited
     bool m_connecting = false;
+    bool m_paused = false;
     std::optional<in_addr> m_address;
     std::shared_ptr<const std::string> m_request; // while it is going out
     std::size_t m_requestSent = 0;
@@ -128,6 +135,7 @@ private:
     Clock::time_point m_connectAt;
     Clock::time_point m_lastInput;
     Clock::time_point m_firstInput;
+    Clock::time_point m_pausedAt;
     int m_error = 0;
     const std::unique_ptr<SocketWatch> m_readWatch;
     const std::unique_ptr<SocketWatch> m_writeWatch;

@@ -8,12 +8,18 @@
 #include "search/sortmemory.h"
 
 #include <algorithm>
+#include <system_error>
 
 namespace velkan::search {
 
 ResultTable::ResultTable() = default;
 
-ResultTable::~ResultTable() = default;
+ResultTable::~ResultTable()
+{
+    if (m_releasing.joinable()) {
+        m_releasing.join();
+    }
+}
 
 const SearchResult* ResultTable::AddRecord(const SearchResult::Fields& fields)
 {
@@ -44,18 +50,40 @@ void ResultTable::AppendRows(const std::vector<ResultRow>& rows)
 
 void ResultTable::Clear()
 {
+    if (m_observer) {
+        m_observer->AboutToReset();
+    }
     // Give the memory back: a finished search may have held a million rows. The records go
     // with their few large blocks.
     std::vector<ResultRow> rows;
     ResultStore records;
-    if (m_observer) {
-        m_observer->AboutToReset();
-    }
     m_rows.swap(rows);
     std::swap(m_records, records);
     ++m_orderGeneration;
     if (m_observer) {
         m_observer->Reset();
+    }
+    Release(std::move(rows), std::move(records));
+}
+
+void ResultTable::Release(std::vector<ResultRow> rows, ResultStore records)
+{
+    // The kernel takes a full list's hundred megabytes back in some ten milliseconds or more,
+    // too long for the handler that starts a new search; a small list goes at once.
+    constexpr std::size_t kReleasedAside = 65536;
+    if (rows.size() < kReleasedAside) {
+        return;
+    }
+    if (m_releasing.joinable()) {
+        m_releasing.join(); // the clear before: long done by now
+    }
+    try {
+        m_releasing = std::thread([rows = std::move(rows), records = std::move(records)]() mutable {
+            rows = {};
+            records = ResultStore();
+        });
+    } catch (const std::system_error&) {
+        // No thread to be had: the memory goes back here, when the arguments do.
     }
 }
 

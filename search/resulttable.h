@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace velkan::search {
@@ -83,11 +84,15 @@ private:
     // The rows reserved at once; a larger row limit lets the list grow beyond by doubling.
     static constexpr std::size_t kReservedRows = kDefaultRowLimit;
 
+    // Frees what a cleared list held, on a thread of its own when there is much of it.
+    void Release(std::vector<ResultRow> rows, ResultStore records);
+
     ResultStore m_records;
     std::vector<ResultRow> m_rows;
     int m_rowLimit = kDefaultRowLimit;
     std::uint32_t m_orderGeneration = 0;
     ResultTableObserver* m_observer = nullptr;
+    std::thread m_releasing; // the last clear's memory going back
 };
 
 } // namespace velkan::search

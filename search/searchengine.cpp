@@ -267,7 +267,11 @@ SearchEngine::PeerSlot* SearchEngine::FreeSlot()
 
 void SearchEngine::OnPeerConnected(int slot)
 {
-    m_peers[slot].connection->SendRequest(m_findLine);
+    PeerConnection& connection = *m_peers[slot].connection;
+    if (m_readingPaused) {
+        connection.PauseReading();
+    }
+    connection.SendRequest(m_findLine);
 }
 
 void SearchEngine::OnPeerClosed(int slot, ConnectionEnd why)
@@ -400,7 +404,30 @@ void SearchEngine::OnFindReply(int slot, std::string line)
     if (m_pending.size() == 1) {
         ListPendingReplies();
     }
-    while (m_pendingBytes > m_limits.waitingReplyBytes && ListPendingReplies()) {
+    PauseReadingPastLimit();
+}
+
+void SearchEngine::PauseReadingPastLimit()
+{
+    if (m_readingPaused || m_pendingBytes <= m_limits.waitingReplyBytes) {
+        return;
+    }
+    // Listing them here at once would hold the loop for as long as the list takes; unread, the
+    // replies wait in the sockets, and the peers that send them are held back by their kernels.
+    m_readingPaused = true;
+    for (PeerSlot& peer : m_peers) {
+        peer.connection->PauseReading();
+    }
+}
+
+void SearchEngine::ResumeReadingUnderLimit()
+{
+    if (!m_readingPaused || m_pendingBytes > m_limits.waitingReplyBytes) {
+        return;
+    }
+    m_readingPaused = false;
+    for (PeerSlot& peer : m_peers) {
+        peer.connection->ResumeReading();
     }
 }
 
@@ -409,22 +436,30 @@ bool SearchEngine::ListPendingReplies()
     if (m_pending.empty()) {
         return false;
     }
+    // A turn ends at its share of items or at its time, whichever comes first: the first
+    // replies of a process look up their file types' pictures, and a busy machine is slower.
+    const auto deadline = std::chrono::steady_clock::now() + kTurnTime;
     std::size_t budget = kItemsPerTurn;
     while (!m_pending.empty() && budget > 0) {
         PendingReply& reply = m_pending.front();
         const PeerSlot& peer = m_peers[reply.slot];
         const int itemsBefore = reply.progress.tally.items;
-        m_replies.HandlePart(reply.line, peer.nick, FindServerEntry(peer.nick), m_foundCount, reply.progress, budget);
+        m_replies.HandlePart(reply.line, peer.nick, FindServerEntry(peer.nick), m_foundCount, reply.progress,
+                             std::min(budget, kItemsPerSlice));
         // An empty reply counts as one item, so a crowd of them is spread over turns too.
         budget -= std::min(budget, static_cast<std::size_t>(std::max(reply.progress.tally.items - itemsBefore, 1)));
+        if (std::chrono::steady_clock::now() >= deadline) {
+            budget = 0;
+        }
         if (!reply.progress.done) {
-            break;
+            continue;
         }
         const PendingReply finished = std::move(reply);
         m_pending.pop_front();
         m_pendingBytes -= finished.line.size();
         FinishReply(finished);
     }
+    ResumeReadingUnderLimit();
     m_foundText = FoundText(m_foundCount);
     PushTexts();
     if (!m_pending.empty() && !m_turnPosted) {
@@ -462,6 +497,7 @@ void SearchEngine::DiscardPendingReplies()
 {
     m_pending.clear();
     m_pendingBytes = 0;
+    ResumeReadingUnderLimit();
     for (PeerSlot& peer : m_peers) {
         peer.pendingReplies = 0;
         if (peer.endedWith) {

@@ -59,6 +59,10 @@ public:
     // The most items of received replies listed in one turn of the event loop: a reply of ten
     // thousand items goes in over ten turns, none of which holds the loop for long.
     static constexpr std::size_t kItemsPerTurn = 1000;
+    // A turn lists its items a slice at a time, and stops after the slice that reaches this
+    // time: well within the 8 ms a handler may hold the loop.
+    static constexpr std::size_t kItemsPerSlice = 250;
+    static constexpr std::chrono::milliseconds kTurnTime{4};
 
     SearchEngine(SearchView& view, ResultTable& table, ImageIndexProvider& images,
                  SearchSeams seams = {});
@@ -162,6 +166,10 @@ private:
     void FinishReply(const PendingReply& reply);
     // A new search: what the earlier one received and has not listed goes unlisted.
     void DiscardPendingReplies();
+    // Past the limit on waiting bytes the peers' sockets are left unread, and read again once the
+    // listing turns have brought the waiting bytes back under it.
+    void PauseReadingPastLimit();
+    void ResumeReadingUnderLimit();
     void PushTexts();
     void CheckIdle();
     template <typename Call>
@@ -208,6 +216,7 @@ private:
     std::deque<PendingReply> m_pending;
     std::size_t m_pendingBytes = 0;
     bool m_turnPosted = false;
+    bool m_readingPaused = false;
     OutcomeRecorder m_outcomes;
     std::minstd_rand m_random;
     // A listener removed while they are told leaves a gap, closed once the telling is over.

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -236,23 +237,49 @@ TEST_F(LongReplyTest, ANewSearchDropsWhatIsPending)
 
 } // namespace
 
-// Replies that come faster than the turns list them cannot pile up: past the limit on waiting
-// bytes, what waits is listed whole at once, so nothing is left waiting once the handler returns.
-TEST_F(LongReplyTest, WaitingRepliesNeverHoldMoreThanTheLimit)
+// Replies that come faster than the turns list them cannot pile up, nor be listed in the
+// handler that read them: past the limit on waiting bytes, the peers are left unread until the
+// listing turns have caught up. With a limit of one byte, each reply waits alone, no handler
+// lists more than a turn's share of it, and every reply is listed whole in the end.
+TEST_F(LongReplyTest, PastTheWaitingLimitPeersWaitUnreadAndNoHandlerListsMoreThanATurn)
 {
-    const auto kim = LongShare("C", ".mp3");
-    AddPeer("kim", kim);
+    const std::vector<std::string> nicks = {"kim", "lee", "park"};
+    std::vector<std::string> expected;
+    for (std::size_t i = 0; i < nicks.size(); ++i) {
+        const auto share = LongShare(std::string(1, static_cast<char>('C' + i)), ".mp3");
+        AddPeer(nicks[i], share);
+        const std::vector<std::string> rows = RowsOf(nicks[i], share);
+        expected.insert(expected.end(), rows.begin(), rows.end());
+    }
+    std::sort(expected.begin(), expected.end());
     m_limits.waitingReplyBytes = 1;
     SearchEngine& engine = Engine();
-    std::vector<std::size_t> waitingAfterHandlers;
-    const Insertions watch(m_table, Insertions::When::Queued,
-                           [&](int) { waitingAfterHandlers.push_back(engine.WaitingReplyBytes()); });
+    // Seen by a call queued at each insertion: it runs once the handler that inserted is over.
+    std::vector<int> rowsAfterHandlers;
+    std::size_t mostWaiting = 0;
+    const Insertions watch(m_table, Insertions::When::Queued, [&](int) {
+        rowsAfterHandlers.push_back(m_table.RowCount());
+        mostWaiting = std::max(mostWaiting, engine.PendingReplies());
+    });
+    std::vector<search::ServerOutcome> settled;
+    const RestAndSettle outcomes(engine, [] {}, [&](const search::ServerOutcome& outcome) { settled.push_back(outcome); });
 
     engine.StartSearch("mp3");
     ASSERT_TRUE(RunFanOut());
-    EXPECT_EQ(Listed(), RowsOf("kim", kim));
-    ASSERT_FALSE(waitingAfterHandlers.empty());
-    for (const std::size_t waiting : waitingAfterHandlers) {
-        EXPECT_LE(waiting, m_limits.waitingReplyBytes);
+    EXPECT_EQ(Names(), expected);
+    EXPECT_EQ(engine.WaitingReplyBytes(), 0U);
+    EXPECT_EQ(mostWaiting, 1U);
+    // No handler, the socket's included, listed more than one turn's share of items (and their
+    // folder rows).
+    ASSERT_GE(rowsAfterHandlers.size(), 3 * nicks.size());
+    int before = 0;
+    for (const int rows : rowsAfterHandlers) {
+        EXPECT_LE(rows - before, static_cast<int>(SearchEngine::kItemsPerTurn * 6 / 5));
+        before = rows;
+    }
+    ASSERT_EQ(settled.size(), nicks.size());
+    for (const search::ServerOutcome& outcome : settled) {
+        EXPECT_EQ(outcome.outcome, search::Outcome::Answered);
+        EXPECT_EQ(outcome.items.items, kLongReplyItems);
     }
 }

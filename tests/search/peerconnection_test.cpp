@@ -153,6 +153,41 @@ TEST_F(PeerConnectionTest, TheLargestHolderIsClosedForTheBudget)
     EXPECT_LE(budget->PeakBytes(), budget->LimitBytes());
 }
 
+// A paused connection is not read: the peer's reply waits in the socket, and a silent peer is
+// not closed as idle while the pause lasts, only once it has been silent for the idle time after
+// it. Paused before its connect, as the fan-out may open one while reading is paused.
+TEST_F(PeerConnectionTest, APausedConnectionIsNotReadNorTakenForIdle)
+{
+    constexpr auto kIdle = 200ms;
+    const std::uint16_t honest = Add(PeerBehaviour::Normal);
+    const std::uint16_t silent = Add(PeerBehaviour::Silent);
+    m_network.Start();
+    auto budget = std::make_shared<InputBudget>();
+    Conversation answered(m_cipher, budget, {.idle = kIdle});
+    Conversation quiet(m_cipher, budget, {.idle = kIdle});
+    ASSERT_EQ(answered.connection.Open("127.0.0.1", honest, false), PeerConnection::OpenResult::Connecting);
+    ASSERT_EQ(quiet.connection.Open("127.0.0.1", silent, false), PeerConnection::OpenResult::Connecting);
+    answered.connection.PauseReading();
+    quiet.connection.PauseReading();
+
+    test::RunEventLoopFor(static_cast<int>(3 * kIdle.count()));
+    EXPECT_TRUE(answered.lines.empty());
+    EXPECT_FALSE(answered.end.has_value());
+    EXPECT_FALSE(quiet.end.has_value());
+    EXPECT_TRUE(quiet.connection.IsReadingPaused());
+
+    const auto resumed = std::chrono::steady_clock::now();
+    answered.connection.ResumeReading();
+    quiet.connection.ResumeReading();
+    ASSERT_TRUE(answered.WaitForEnd());
+    EXPECT_EQ(answered.end, ConnectionEnd::ClosedByPeer);
+    EXPECT_EQ(answered.lines.size(), 1U);
+    ASSERT_TRUE(quiet.WaitForEnd());
+    EXPECT_EQ(quiet.end, ConnectionEnd::Idle);
+    EXPECT_GE(std::chrono::steady_clock::now() - resumed, kIdle);
+    EXPECT_FALSE(quiet.connection.IsReadingPaused()); // the close undid the pause
+}
+
 // A request many times what the socket takes at once reaches a peer that reads slowly whole,
 // counted as it goes, and the peer's reply is read while the request is still going out.
 TEST_F(PeerConnectionTest, ALongRequestGoesOutWholeWhileTheReplyIsRead)

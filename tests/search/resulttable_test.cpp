@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
 #include <ostream>
 #include <random>
 
@@ -242,6 +243,36 @@ TEST_F(ResultTableTest, EachSortAndEachClearMakesANewOrderGeneration)
     EXPECT_EQ(m_table.OrderGeneration(), start + 1);
     m_table.Clear();
     EXPECT_EQ(m_table.OrderGeneration(), start + 2);
+}
+
+// A list is empty once cleared, whether its memory goes back at once (a small list) or on a
+// thread of its own (a large one), and the next search's rows and records are whole beside it,
+// through clears one after another and a table destroyed just after its clear.
+TEST_F(ResultTableTest, AClearedListIsEmptyAndTheNextOneWholeWhateverItsSize)
+{
+    for (const int records : {3, 40'000}) {
+        SCOPED_TRACE(records);
+        for (int search = 0; search < 3; ++search) {
+            Fill(records, static_cast<unsigned>(search));
+            m_table.Clear();
+            EXPECT_EQ(m_table.RowCount(), 0);
+            EXPECT_EQ(m_table.RecordCount(), 0U);
+        }
+        Fill(2, 9);
+        ASSERT_EQ(m_table.RowCount(), 4);
+        EXPECT_EQ(m_table.RecordCount(), 2U);
+        EXPECT_TRUE(m_table.CellText(0, NameColumn).starts_with("C:\\"));
+        EXPECT_EQ(m_table.CellText(1, NameColumn), "f0");
+        EXPECT_EQ(m_table.CellText(3, NameColumn), "f1");
+        m_table.Clear();
+    }
+    auto table = std::make_unique<ResultTable>();
+    for (int i = 0; i < 70'000; ++i) {
+        const SearchResult* record = table->AddRecord({.nick = "n", .path = "C:\\a\\f"});
+        table->AppendRows({{record, 1, ResultRow::Kind::Folder}});
+    }
+    table->Clear();
+    table.reset();
 }
 
 } // namespace
