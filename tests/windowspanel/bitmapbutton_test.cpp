@@ -17,8 +17,9 @@ constexpr int kPictureHeight = 23;
 
 COLORREF PicturePixel(int picture, int x, int y)
 {
-    auto* bitmap = static_cast<HBITMAP>(
-        ::LoadImageW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(picture), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+    auto* bitmap =
+        static_cast<HBITMAP>(::LoadImageW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(picture),
+                                          IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
     HDC dc = ::CreateCompatibleDC(nullptr);
     HGDIOBJ before = ::SelectObject(dc, bitmap);
     const COLORREF pixel = ::GetPixel(dc, x, y);
@@ -74,7 +75,8 @@ private:
 TEST(BitmapButtonTest, EachStateDrawsItsPictureOverTheGround)
 {
     BitmapButton button;
-    ASSERT_EQ(button.SetBitmapResources(::GetModuleHandleW(nullptr), 218, 218, 211, kMagenta), BitmapButton::Ok);
+    ASSERT_EQ(button.SetBitmapResources(::GetModuleHandleW(nullptr), 218, 218, 211, kMagenta),
+              BitmapButton::Ok);
     for (const std::uint8_t entry : {std::uint8_t{0}, std::uint8_t{2}, std::uint8_t{4}}) {
         EXPECT_EQ(button.SetColor(entry, kGround, false), BitmapButton::Ok);
     }

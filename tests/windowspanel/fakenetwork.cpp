@@ -38,7 +38,8 @@ void Answer(SOCKET client, const std::string& reply)
 
 } // namespace
 
-FakeNetwork::FakeNetwork(int peers, std::string peerReply) : m_peers(peers), m_peerReply(std::move(peerReply))
+FakeNetwork::FakeNetwork(int peers, std::string peerReply)
+    : m_peers(peers), m_peerReply(std::move(peerReply))
 {
     WSADATA data;
     ::WSAStartup(MAKEWORD(2, 2), &data);

@@ -18,11 +18,11 @@ TEST(FileIconsTest, OnePictureInEachListPerExtensionAfterTheFolders)
         int index;
     } lookups[] = {
         {"C:\\music\\song.mp3", 8},
-        {"C:\\other\\tune.mp3", 8},  // a key met before: no new picture
-        {"song.MP3", 9},              // no case folding
-        {"readme", 10},               // no dot: the empty key
-        {".profile", 10},             // only a leading dot: the empty key too
-        {"old.files\\readme", 11},    // a dot in a folder counts when the name has none
+        {"C:\\other\\tune.mp3", 8}, // a key met before: no new picture
+        {"song.MP3", 9},            // no case folding
+        {"readme", 10},             // no dot: the empty key
+        {".profile", 10},           // only a leading dot: the empty key too
+        {"old.files\\readme", 11},  // a dot in a folder counts when the name has none
         {"C:\\a\\b.txt", 12},
     };
     for (const auto& lookup : lookups) {

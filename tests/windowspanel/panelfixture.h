@@ -34,8 +34,9 @@ protected:
             windowClass.hInstance = Resources();
             windowClass.lpszClassName = L"VelkanPanelTestHost";
             ::RegisterClassW(&windowClass);
-            return ::CreateWindowExW(WS_EX_CONTROLPARENT, windowClass.lpszClassName, L"", WS_POPUP | WS_VISIBLE, 0, 0,
-                                     1000, 700, nullptr, nullptr, Resources(), nullptr);
+            return ::CreateWindowExW(WS_EX_CONTROLPARENT, windowClass.lpszClassName, L"",
+                                     WS_POPUP | WS_VISIBLE, 0, 0, 1000, 700, nullptr, nullptr,
+                                     Resources(), nullptr);
         }();
         return host;
     }
@@ -54,8 +55,8 @@ protected:
             }
         };
         panel.reset();
-        panel = std::make_unique<windows::SearchPanelWindow>(Resources(), child ? Host() : nullptr, std::move(seams),
-                                                             std::move(hooks));
+        panel = std::make_unique<windows::SearchPanelWindow>(Resources(), child ? Host() : nullptr,
+                                                             std::move(seams), std::move(hooks));
         ASSERT_NE(panel->Handle(), nullptr);
     }
 
@@ -63,19 +64,25 @@ protected:
     void TearDown() override { panel.reset(); }
 
     // A file row under its folder row, as a reply would list them; texts given in UTF-8.
-    void AddItem(const std::string& nick, const std::string& path, std::int64_t size, std::int32_t speed)
+    void AddItem(const std::string& nick, const std::string& path, std::int64_t size,
+                 std::int32_t speed)
     {
         search::ResultTable& table = panel->Table();
         const std::string nickBytes = cp949::FromUtf8(nick);
         const std::string pathBytes = cp949::FromUtf8(path);
-        const search::SearchResult* record =
-            table.AddRecord({.nick = nickBytes, .path = pathBytes, .date = "2004-01-02", .size = size, .speed = speed});
-        table.AppendRows({{record, 1, search::ResultRow::Kind::Folder}, {record, 8, search::ResultRow::Kind::File}});
+        const search::SearchResult* record = table.AddRecord({.nick = nickBytes,
+                                                              .path = pathBytes,
+                                                              .date = "2004-01-02",
+                                                              .size = size,
+                                                              .speed = speed});
+        table.AppendRows({{record, 1, search::ResultRow::Kind::Folder},
+                          {record, 8, search::ResultRow::Kind::File}});
     }
 
     // Lets the panel handle what waits, keyboard included, for at most timeout; true once done()
     // holds.
-    bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(10))
+    bool PumpUntil(const std::function<bool()>& done,
+                   std::chrono::milliseconds timeout = std::chrono::seconds(10))
     {
         const auto end = std::chrono::steady_clock::now() + timeout;
         while (!done()) {
@@ -97,13 +104,15 @@ protected:
     void Pump(std::chrono::milliseconds time)
     {
         const auto end = std::chrono::steady_clock::now() + time;
-        PumpUntil([end] { return std::chrono::steady_clock::now() > end; }, time + std::chrono::seconds(1));
+        PumpUntil([end] { return std::chrono::steady_clock::now() > end; },
+                  time + std::chrono::seconds(1));
     }
 
     // What the window shows at a point of its client area, once painted.
     static COLORREF PixelAt(HWND window, int x, int y)
     {
-        ::RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        ::RedrawWindow(window, nullptr, nullptr,
+                       RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
         HDC dc = ::GetDC(window);
         const COLORREF pixel = ::GetPixel(dc, x, y);
         ::ReleaseDC(window, dc);

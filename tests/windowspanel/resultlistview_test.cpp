@@ -18,14 +18,16 @@ std::string ItemText(HWND list, int row, int column)
     item.iSubItem = column;
     item.pszText = buffer;
     item.cchTextMax = 512;
-    ::SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+    ::SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row),
+                   reinterpret_cast<LPARAM>(&item));
     return windows::Utf8FromWide(buffer);
 }
 
 RECT CellOf(HWND list, int row, int column)
 {
     RECT cell{LVIR_BOUNDS, column, 0, 0};
-    ::SendMessageW(list, LVM_GETSUBITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&cell));
+    ::SendMessageW(list, LVM_GETSUBITEMRECT, static_cast<WPARAM>(row),
+                   reinterpret_cast<LPARAM>(&cell));
     return cell;
 }
 
@@ -33,8 +35,8 @@ RECT CellOf(HWND list, int row, int column)
 COLORREF GaugePixel(int level, int x, int y)
 {
     auto* strip = static_cast<HBITMAP>(::LoadImageW(::GetModuleHandleW(nullptr),
-                                                    MAKEINTRESOURCEW(search::kSpeedGaugesPicture), IMAGE_BITMAP, 0,
-                                                    0, LR_CREATEDIBSECTION));
+                                                    MAKEINTRESOURCEW(search::kSpeedGaugesPicture),
+                                                    IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
     HDC dc = ::CreateCompatibleDC(nullptr);
     HGDIOBJ before = ::SelectObject(dc, strip);
     const COLORREF pixel = ::GetPixel(dc, level * 33 + x, y);
@@ -47,8 +49,10 @@ COLORREF GaugePixel(int level, int x, int y)
 void ClickHeading(HWND header, int column)
 {
     RECT heading{};
-    ::SendMessageW(header, HDM_GETITEMRECT, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&heading));
-    const LPARAM point = MAKELPARAM((heading.left + heading.right) / 2, (heading.top + heading.bottom) / 2);
+    ::SendMessageW(header, HDM_GETITEMRECT, static_cast<WPARAM>(column),
+                   reinterpret_cast<LPARAM>(&heading));
+    const LPARAM point =
+        MAKELPARAM((heading.left + heading.right) / 2, (heading.top + heading.bottom) / 2);
     ::SendMessageW(header, WM_LBUTTONDOWN, MK_LBUTTON, point);
     ::SendMessageW(header, WM_LBUTTONUP, 0, point);
 }
@@ -72,7 +76,8 @@ TEST_F(ResultListViewTest, OwnerDataReportListShowsTheTablesRows)
     const LONG_PTR style = ::GetWindowLongPtrW(list, GWL_STYLE);
     EXPECT_EQ(style & LVS_TYPEMASK, LVS_REPORT);
     // The image lists are the panel's: the list only borrows them.
-    for (const LONG_PTR bit : {LVS_OWNERDATA, LVS_SINGLESEL, LVS_SHOWSELALWAYS, LVS_SHAREIMAGELISTS}) {
+    for (const LONG_PTR bit :
+         {LVS_OWNERDATA, LVS_SINGLESEL, LVS_SHOWSELALWAYS, LVS_SHAREIMAGELISTS}) {
         EXPECT_NE(style & bit, 0) << bit;
     }
     EXPECT_EQ(::SendMessageW(list, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0), LVS_EX_FULLROWSELECT);
@@ -85,8 +90,10 @@ TEST_F(ResultListViewTest, OwnerDataReportListShowsTheTablesRows)
         description.mask = LVCF_TEXT | LVCF_FMT;
         description.pszText = title;
         description.cchTextMax = 64;
-        ::SendMessageW(list, LVM_GETCOLUMNW, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&description));
-        EXPECT_EQ(windows::Utf8FromWide(title), search::kResultColumns[static_cast<std::size_t>(column)].title);
+        ::SendMessageW(list, LVM_GETCOLUMNW, static_cast<WPARAM>(column),
+                       reinterpret_cast<LPARAM>(&description));
+        EXPECT_EQ(windows::Utf8FromWide(title),
+                  search::kResultColumns[static_cast<std::size_t>(column)].title);
         EXPECT_EQ(description.fmt & LVCFMT_JUSTIFYMASK, formats[column]) << column;
     }
 
@@ -103,7 +110,8 @@ TEST_F(ResultListViewTest, OwnerDataReportListShowsTheTablesRows)
     };
     for (int row = 0; row < 4; ++row) {
         for (int column = 0; column < 4; ++column) {
-            EXPECT_EQ(ItemText(list, row, column), shown[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)])
+            EXPECT_EQ(ItemText(list, row, column),
+                      shown[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)])
                 << row << "," << column;
             EXPECT_EQ(ItemText(list, row, column), cp949::ToUtf8(table.CellText(row, column)));
         }
@@ -117,7 +125,7 @@ TEST_F(ResultListViewTest, OwnerDataReportListShowsTheTablesRows)
 TEST_F(ResultListViewTest, RowsAreBandedAndTheSelectedRowHighlighted)
 {
     AddItem("kim", "C:\\music\\song.mp3", 3072, 250); // rows 0 (folder) and 1 (file)
-    AddItem("lee", "C:\\docs\\a.txt", 10, 0);        // rows 2 and 3
+    AddItem("lee", "C:\\docs\\a.txt", 10, 0);         // rows 2 and 3
     const auto groundOf = [this](int row) {
         const RECT cell = CellOf(list, row, search::SizeColumn);
         return PixelAt(list, cell.left + 1, (cell.top + cell.bottom) / 2);
@@ -163,14 +171,16 @@ TEST_F(ResultListViewTest, HeadingClicksSortTheTableAndShowTheArrow)
     const auto ownerDrawn = [header](int column) {
         HDITEMW item{};
         item.mask = HDI_FORMAT;
-        ::SendMessageW(header, HDM_GETITEMW, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&item));
+        ::SendMessageW(header, HDM_GETITEMW, static_cast<WPARAM>(column),
+                       reinterpret_cast<LPARAM>(&item));
         return (item.fmt & HDF_OWNERDRAW) != 0;
     };
     // A point of the arrow's light edge: on its base, (r - 2o, b - o - 1), pointing up; at its
     // right corner, (r - o - 1, o), pointing down.
     const auto arrowPixel = [header](int column, bool ascending) {
         RECT heading{};
-        ::SendMessageW(header, HDM_GETITEMRECT, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&heading));
+        ::SendMessageW(header, HDM_GETITEMRECT, static_cast<WPARAM>(column),
+                       reinterpret_cast<LPARAM>(&heading));
         const int o = (heading.bottom - heading.top) / 4;
         return ascending ? PixelAt(header, heading.right - 2 * o, heading.bottom - o - 1)
                          : PixelAt(header, heading.right - o - 1, heading.top + o);

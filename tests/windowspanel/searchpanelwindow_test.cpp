@@ -73,7 +73,8 @@ TEST_F(SearchPanelWindowTest, ControlsStandWhereTheTemplatePutsThem)
         // Position and size are converted each on its own, as the dialog manager does.
         RECT place = control.units;
         ::MapDialogRect(dialog, &place);
-        EXPECT_EQ(PlaceOf(control.id), (RECT{place.left, place.top, place.left + place.right, place.top + place.bottom}));
+        EXPECT_EQ(PlaceOf(control.id), (RECT{place.left, place.top, place.left + place.right,
+                                             place.top + place.bottom}));
         EXPECT_EQ((::GetWindowLongPtrW(window, GWL_STYLE) & WS_VISIBLE) != 0, control.visible);
         EXPECT_EQ(::IsWindowEnabled(window) != FALSE, control.enabled);
         if (control.text != nullptr) {
@@ -82,7 +83,9 @@ TEST_F(SearchPanelWindowTest, ControlsStandWhereTheTemplatePutsThem)
     }
     // The picture buttons draw themselves.
     for (const int id : {IDOK, IDCANCEL, VELKAN_IDC_CONNECT, VELKAN_IDC_SERVER_INFO}) {
-        EXPECT_EQ(::GetWindowLongPtrW(::GetDlgItem(dialog, id), GWL_STYLE) & BS_TYPEMASK, BS_OWNERDRAW) << id;
+        EXPECT_EQ(::GetWindowLongPtrW(::GetDlgItem(dialog, id), GWL_STYLE) & BS_TYPEMASK,
+                  BS_OWNERDRAW)
+            << id;
     }
     RECT client{};
     ::GetClientRect(dialog, &client);
@@ -94,7 +97,8 @@ TEST_F(SearchPanelWindowTest, ControlsStandWhereTheTemplatePutsThem)
     EXPECT_EQ(size.cx, units.right);
 
     LOGFONTW font{};
-    ::GetObjectW(reinterpret_cast<HFONT>(::SendMessageW(dialog, WM_GETFONT, 0, 0)), sizeof font, &font);
+    ::GetObjectW(reinterpret_cast<HFONT>(::SendMessageW(dialog, WM_GETFONT, 0, 0)), sizeof font,
+                 &font);
     EXPECT_EQ(std::wstring(font.lfFaceName), L"돋움");
     EXPECT_EQ(::GetParent(dialog), Host());
     EXPECT_NE(::GetWindowLongPtrW(dialog, GWL_STYLE) & WS_CHILD, 0);
@@ -129,20 +133,24 @@ TEST_F(SearchPanelWindowTest, EverythingStandsOnWhiteWithTheCountsInTheirColour)
     };
     for (const auto& label : labels) {
         SCOPED_TRACE(label.id);
-        HWND control = label.id == -1 ? ::GetWindow(::GetDlgItem(panel->Handle(), VELKAN_IDC_CONNECT), GW_HWNDNEXT)
-                                      : ::GetDlgItem(panel->Handle(), label.id);
+        HWND control =
+            label.id == -1
+                ? ::GetWindow(::GetDlgItem(panel->Handle(), VELKAN_IDC_CONNECT), GW_HWNDNEXT)
+                : ::GetDlgItem(panel->Handle(), label.id);
         ::SetTextColor(dc, RGB(1, 2, 3));
         ::SetBkMode(dc, OPAQUE);
         const auto brush = reinterpret_cast<HBRUSH>(
-            ::SendMessageW(panel->Handle(), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(control)));
+            ::SendMessageW(panel->Handle(), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
+                           reinterpret_cast<LPARAM>(control)));
         LOGBRUSH ground{};
         ASSERT_NE(::GetObjectW(brush, sizeof ground, &ground), 0);
         EXPECT_EQ(ground.lbColor, RGB(255, 255, 255));
         EXPECT_EQ(::GetTextColor(dc), label.text);
         EXPECT_EQ(::GetBkMode(dc), TRANSPARENT);
     }
-    const auto dialogGround = reinterpret_cast<HBRUSH>(::SendMessageW(
-        panel->Handle(), WM_CTLCOLORDLG, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(panel->Handle())));
+    const auto dialogGround = reinterpret_cast<HBRUSH>(
+        ::SendMessageW(panel->Handle(), WM_CTLCOLORDLG, reinterpret_cast<WPARAM>(dc),
+                       reinterpret_cast<LPARAM>(panel->Handle())));
     LOGBRUSH ground{};
     ::GetObjectW(dialogGround, sizeof ground, &ground);
     EXPECT_EQ(ground.lbColor, RGB(255, 255, 255));
@@ -163,14 +171,16 @@ TEST_F(SearchPanelWindowTest, LayoutFollowsThePanelsSize)
         const std::pair<int, int> buttons[] = {
             {IDCANCEL, 85}, {IDOK, 170}, {VELKAN_IDC_CONNECT, 255}, {VELKAN_IDC_SERVER_INFO, 340}};
         for (const auto& [id, fromRight] : buttons) {
-            EXPECT_EQ(PlaceOf(id), (RECT{cx - fromRight, cy - 25, cx - fromRight + 90, cy - 3})) << id;
+            EXPECT_EQ(PlaceOf(id), (RECT{cx - fromRight, cy - 25, cx - fromRight + 90, cy - 3}))
+                << id;
         }
         EXPECT_EQ(PlaceOf(VELKAN_IDC_PROGRESS).right, cx - 50);
         EXPECT_EQ(PlaceOf(VELKAN_IDC_PROGRESS_TEXT).left, cx - 49);
         const HWND list = ::GetDlgItem(panel->Handle(), VELKAN_IDC_RESULTS);
         const int expected[] = {80, std::max(0, cx - 2 - 311), 80, 80, 50};
         for (int column = 0; column < 5; ++column) {
-            EXPECT_EQ(::SendMessageW(list, LVM_GETCOLUMNWIDTH, column, 0), expected[column]) << column;
+            EXPECT_EQ(::SendMessageW(list, LVM_GETCOLUMNWIDTH, column, 0), expected[column])
+                << column;
         }
     }
 }
@@ -222,7 +232,8 @@ TEST_F(SearchPanelWindowTest, EscapeStopsTheSearchUnderWayAndOnlyThen)
 
     panel->Initialize({.search = "mp3"});
     const HWND bar = ::GetDlgItem(panel->Handle(), VELKAN_IDC_PROGRESS);
-    ASSERT_TRUE(PumpUntil([&] { return Enabled(*panel, IDCANCEL) && ::SendMessageW(bar, PBM_GETPOS, 0, 0) > 0; }));
+    ASSERT_TRUE(PumpUntil(
+        [&] { return Enabled(*panel, IDCANCEL) && ::SendMessageW(bar, PBM_GETPOS, 0, 0) > 0; }));
     EXPECT_FALSE(Enabled(*panel, IDOK));
     EXPECT_TRUE(panel->Engine().IsFanningOut());
     EXPECT_FALSE(panel->AtRest());
@@ -267,11 +278,13 @@ TEST_F(SearchPanelWindowTest, ServerInformationShowsTheFiguresOfTheRowsServer)
     std::vector<std::string> values;
     runServerInfo = [&](windows::ServerInfoWindow& window) {
         const HWND dialog = window.Open(panel->Handle());
-        const auto text = [dialog](int id) { return windows::WindowTextUtf8(::GetDlgItem(dialog, id)); };
+        const auto text = [dialog](int id) {
+            return windows::WindowTextUtf8(::GetDlgItem(dialog, id));
+        };
         title = text(VELKAN_IDC_INFO_TITLE);
         ASSERT_TRUE(PumpUntil([&] { return !text(VELKAN_IDC_INFO_SIZE).empty(); }));
-        for (const int id : {VELKAN_IDC_INFO_DOWNLOAD, VELKAN_IDC_INFO_UPLOAD, VELKAN_IDC_INFO_COUNT,
-                             VELKAN_IDC_INFO_SIZE}) {
+        for (const int id : {VELKAN_IDC_INFO_DOWNLOAD, VELKAN_IDC_INFO_UPLOAD,
+                             VELKAN_IDC_INFO_COUNT, VELKAN_IDC_INFO_SIZE}) {
             values.push_back(text(id));
         }
     };

@@ -13,7 +13,8 @@ INT_PTR CALLBACK AboutProcedure(HWND window, UINT message, WPARAM wParam, LPARAM
     switch (message) {
     case WM_INITDIALOG:
         ::SetWindowTextW(window, WideFromUtf8(search::kAboutTitle).c_str());
-        ::SetDlgItemTextW(window, VELKAN_IDC_ABOUT_VERSION, WideFromUtf8(search::kAboutVersion).c_str());
+        ::SetDlgItemTextW(window, VELKAN_IDC_ABOUT_VERSION,
+                          WideFromUtf8(search::kAboutVersion).c_str());
         ::SetDlgItemTextW(window, IDOK, WideFromUtf8(search::kAboutOk).c_str());
         return TRUE;
     case WM_COMMAND:

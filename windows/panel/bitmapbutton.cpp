@@ -46,7 +46,8 @@ void BitmapButton::Attach(HWND button)
     m_button = button;
     const LONG_PTR style = ::GetWindowLongPtrW(button, GWL_STYLE);
     m_default = (style & BS_TYPEMASK) == BS_DEFPUSHBUTTON;
-    ::SetWindowLongPtrW(button, GWL_STYLE, (style & ~static_cast<LONG_PTR>(BS_TYPEMASK)) | BS_OWNERDRAW);
+    ::SetWindowLongPtrW(button, GWL_STYLE,
+                        (style & ~static_cast<LONG_PTR>(BS_TYPEMASK)) | BS_OWNERDRAW);
     ::SetWindowSubclass(button, &BitmapButton::Procedure, 0, reinterpret_cast<DWORD_PTR>(this));
     ::SetWindowPos(button, nullptr, 0, 0, 0, 0,
                    SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -62,7 +63,8 @@ void BitmapButton::ReleaseImages()
     }
 }
 
-BitmapButton::Status BitmapButton::SetBitmaps(HBITMAP in, HBITMAP out, HBITMAP disabled, COLORREF transparent)
+BitmapButton::Status BitmapButton::SetBitmaps(HBITMAP in, HBITMAP out, HBITMAP disabled,
+                                              COLORREF transparent)
 {
     ReleaseImages();
     m_transparent = transparent;
@@ -86,12 +88,12 @@ BitmapButton::Status BitmapButton::SetBitmaps(HBITMAP in, HBITMAP out, HBITMAP d
     return status;
 }
 
-BitmapButton::Status BitmapButton::SetBitmapResources(HINSTANCE module, int in, int out, int disabled,
-                                                      COLORREF transparent)
+BitmapButton::Status BitmapButton::SetBitmapResources(HINSTANCE module, int in, int out,
+                                                      int disabled, COLORREF transparent)
 {
     const auto load = [module](int picture) {
-        return static_cast<HBITMAP>(::LoadImageW(module, MAKEINTRESOURCEW(picture), IMAGE_BITMAP, 0, 0,
-                                                 LR_DEFAULTCOLOR));
+        return static_cast<HBITMAP>(
+            ::LoadImageW(module, MAKEINTRESOURCEW(picture), IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR));
     };
     // One resource may serve two pictures: each picture its own copy, as each is released alone.
     return SetBitmaps(load(in), load(out), load(disabled), transparent);
@@ -129,9 +131,9 @@ void BitmapButton::SetTooltipText(const std::wstring& text, bool activate)
     tool.hwnd = m_button;
     tool.uId = kTool;
     if (m_tooltip == nullptr) {
-        m_tooltip = ::CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT,
-                                      CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, m_button, nullptr, nullptr,
-                                      nullptr);
+        m_tooltip = ::CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP,
+                                      CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                                      m_button, nullptr, nullptr, nullptr);
         ::SendMessageW(m_tooltip, TTM_SETMAXTIPWIDTH, 0, kTooltipWidth);
         // The tooltip watches the button's mouse itself.
         tool.uFlags = TTF_SUBCLASS;
@@ -191,8 +193,8 @@ void BitmapButton::Draw(const DRAWITEMSTRUCT& item)
     }
     HDC source = ::CreateCompatibleDC(dc);
     HGDIOBJ before = ::SelectObject(source, image.bitmap);
-    ::TransparentBlt(dc, x, y, image.size.cx, image.size.cy, source, 0, 0, image.size.cx, image.size.cy,
-                     m_transparent);
+    ::TransparentBlt(dc, x, y, image.size.cx, image.size.cy, source, 0, 0, image.size.cx,
+                     image.size.cy, m_transparent);
     ::SelectObject(source, before);
     ::DeleteDC(source);
 }
@@ -233,8 +235,8 @@ void BitmapButton::EndHover()
     }
 }
 
-LRESULT CALLBACK BitmapButton::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
-                                         DWORD_PTR self)
+LRESULT CALLBACK BitmapButton::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                         UINT_PTR, DWORD_PTR self)
 {
     if (message == WM_NCDESTROY) {
         ::RemoveWindowSubclass(window, &BitmapButton::Procedure, 0);

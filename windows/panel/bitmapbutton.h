@@ -30,7 +30,8 @@ public:
     // Owns the pictures from now on; without an in picture the button shows none.
     Status SetBitmaps(HBITMAP in, HBITMAP out, HBITMAP disabled, COLORREF transparent);
     // The pictures by resource number; one that does not load counts as absent.
-    Status SetBitmapResources(HINSTANCE module, int in, int out, int disabled, COLORREF transparent);
+    Status SetBitmapResources(HINSTANCE module, int in, int out, int disabled,
+                              COLORREF transparent);
     // Entries 0, 2 and 4 are the ground under the mouse or pressed, at rest and focused.
     Status SetColor(std::uint8_t index, COLORREF colour, bool repaint);
     void SetDefaultColors(bool repaint);
@@ -49,8 +50,8 @@ private:
         SIZE size{};
     };
 
-    static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
-                                      DWORD_PTR self);
+    static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                      UINT_PTR id, DWORD_PTR self);
     LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
     void OnMouseMove();
     void EndHover();

@@ -17,8 +17,8 @@ constexpr int kLarge = 32;
 COLORREF MaskColourOf(HBITMAP strip)
 {
     DIBSECTION section{};
-    if (::GetObjectW(strip, sizeof section, &section) != sizeof section || section.dsBm.bmBits == nullptr ||
-        section.dsBm.bmBitsPixel != 24) {
+    if (::GetObjectW(strip, sizeof section, &section) != sizeof section ||
+        section.dsBm.bmBits == nullptr || section.dsBm.bmBitsPixel != 24) {
         return RGB(255, 0, 255);
     }
     const auto* pixel = static_cast<const BYTE*>(section.dsBm.bmBits);
@@ -71,8 +71,9 @@ FileIcons::~FileIcons()
 
 void FileIcons::AddFolderPictures(HINSTANCE resources)
 {
-    auto* strip = static_cast<HBITMAP>(::LoadImageW(resources, MAKEINTRESOURCEW(search::kFolderPictures),
-                                                    IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION | LR_DEFAULTSIZE));
+    auto* strip = static_cast<HBITMAP>(
+        ::LoadImageW(resources, MAKEINTRESOURCEW(search::kFolderPictures), IMAGE_BITMAP, 0, 0,
+                     LR_CREATEDIBSECTION | LR_DEFAULTSIZE));
     BITMAP description{};
     if (strip == nullptr || ::GetObjectW(strip, sizeof description, &description) == 0) {
         if (strip != nullptr) {
@@ -114,7 +115,8 @@ int FileIcons::ImageIndexFor(std::string_view path)
 // their own pictures.
 void FileIcons::AddShellIcons(const std::wstring& key)
 {
-    for (const auto& [list, size] : {std::pair{m_small, SHGFI_SMALLICON}, std::pair{m_large, SHGFI_LARGEICON}}) {
+    for (const auto& [list, size] :
+         {std::pair{m_small, SHGFI_SMALLICON}, std::pair{m_large, SHGFI_LARGEICON}}) {
         HICON icon = ShellIcon(key, size);
         if (icon == nullptr) {
             icon = ShellIcon(L"", size);

@@ -27,7 +27,8 @@ RECT ClientRectOf(HWND panel, HWND control)
 int PercentWidth(HWND label)
 {
     HDC dc = ::GetDC(label);
-    HGDIOBJ before = ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageW(label, WM_GETFONT, 0, 0)));
+    HGDIOBJ before =
+        ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageW(label, WM_GETFONT, 0, 0)));
     SIZE size{};
     ::GetTextExtentPoint32W(dc, L"100%", 4, &size);
     ::SelectObject(dc, before);
@@ -48,19 +49,21 @@ void LayoutPanel(HWND panel, int width, int height)
     const std::pair<int, int> buttons[] = {
         {IDCANCEL, 85}, {IDOK, 170}, {VELKAN_IDC_CONNECT, 255}, {VELKAN_IDC_SERVER_INFO, 340}};
     for (const auto& [id, fromRight] : buttons) {
-        ::MoveWindow(::GetDlgItem(panel, id), width - fromRight, height - 25, kButtonWidth, kButtonHeight, TRUE);
+        ::MoveWindow(::GetDlgItem(panel, id), width - fromRight, height - 25, kButtonWidth,
+                     kButtonHeight, TRUE);
     }
 
     const HWND bar = ::GetDlgItem(panel, VELKAN_IDC_PROGRESS);
     const RECT barBounds = ClientRectOf(panel, bar);
-    ::MoveWindow(bar, barBounds.left, barBounds.top, width - 50 - barBounds.left, barBounds.bottom - barBounds.top,
-                 TRUE);
+    ::MoveWindow(bar, barBounds.left, barBounds.top, width - 50 - barBounds.left,
+                 barBounds.bottom - barBounds.top, TRUE);
     // The percentage starts one pixel right of the bar and stays wide enough for "100%".
     const HWND percent = ::GetDlgItem(panel, VELKAN_IDC_PROGRESS_TEXT);
     const RECT percentBounds = ClientRectOf(panel, percent);
-    const int percentWidth = std::max<int>(percentBounds.right - percentBounds.left, PercentWidth(percent));
-    ::MoveWindow(percent, width - 49, percentBounds.top, percentWidth, percentBounds.bottom - percentBounds.top,
-                 TRUE);
+    const int percentWidth =
+        std::max<int>(percentBounds.right - percentBounds.left, PercentWidth(percent));
+    ::MoveWindow(percent, width - 49, percentBounds.top, percentWidth,
+                 percentBounds.bottom - percentBounds.top, TRUE);
 
     RECT listBounds{};
     ::GetWindowRect(list, &listBounds);

@@ -40,10 +40,12 @@ void Fill(HDC dc, const RECT& cell, COLORREF colour)
 
 ResultCellDraw::ResultCellDraw(HINSTANCE resources)
     : m_windowText(::GetSysColor(COLOR_WINDOWTEXT)), m_window(::GetSysColor(COLOR_WINDOW)),
-      m_highlight(::GetSysColor(COLOR_HIGHLIGHT)), m_highlightText(::GetSysColor(COLOR_HIGHLIGHTTEXT))
+      m_highlight(::GetSysColor(COLOR_HIGHLIGHT)),
+      m_highlightText(::GetSysColor(COLOR_HIGHLIGHTTEXT))
 {
-    auto* strip = static_cast<HBITMAP>(::LoadImageW(resources, MAKEINTRESOURCEW(search::kSpeedGaugesPicture),
-                                                    IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION | LR_DEFAULTSIZE));
+    auto* strip = static_cast<HBITMAP>(
+        ::LoadImageW(resources, MAKEINTRESOURCEW(search::kSpeedGaugesPicture), IMAGE_BITMAP, 0, 0,
+                     LR_CREATEDIBSECTION | LR_DEFAULTSIZE));
     if (strip == nullptr) {
         return; // the speed column stays blank
     }
@@ -90,31 +92,37 @@ LRESULT ResultCellDraw::OnCustomDraw(NMLVCUSTOMDRAW& draw, const search::ResultT
     }
 }
 
-void ResultCellDraw::DrawCell(HWND list, HDC dc, int row, int column, const search::ResultTable& table) const
+void ResultCellDraw::DrawCell(HWND list, HDC dc, int row, int column,
+                              const search::ResultTable& table) const
 {
     RECT cell{LVIR_BOUNDS, column, 0, 0};
-    ::SendMessageW(list, LVM_GETSUBITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&cell));
+    ::SendMessageW(list, LVM_GETSUBITEMRECT, static_cast<WPARAM>(row),
+                   reinterpret_cast<LPARAM>(&cell));
     if (column == 0) {
         // The first column's bounds are the whole row's.
         RECT next{LVIR_BOUNDS, 1, 0, 0};
-        if (::SendMessageW(list, LVM_GETSUBITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&next))) {
+        if (::SendMessageW(list, LVM_GETSUBITEMRECT, static_cast<WPARAM>(row),
+                           reinterpret_cast<LPARAM>(&next))) {
             cell.right = next.left;
         }
     }
     const bool selected =
-        (::SendMessageW(list, LVM_GETITEMSTATE, static_cast<WPARAM>(row), LVIS_SELECTED) & LVIS_SELECTED) != 0;
+        (::SendMessageW(list, LVM_GETITEMSTATE, static_cast<WPARAM>(row), LVIS_SELECTED) &
+         LVIS_SELECTED) != 0;
     const Colours colours = ColoursOf(row, selected);
     const int saved = ::SaveDC(dc);
     switch (column) {
     case search::NameColumn: {
-        const auto images = reinterpret_cast<HIMAGELIST>(::SendMessageW(list, LVM_GETIMAGELIST, LVSIL_SMALL, 0));
+        const auto images =
+            reinterpret_cast<HIMAGELIST>(::SendMessageW(list, LVM_GETIMAGELIST, LVSIL_SMALL, 0));
         const int width = DrawImageCell(dc, cell, colours.ground, images, table.Row(row).image);
         cell.left += width + kTextGap;
         DrawTextCell(dc, cell, colours, column, table, row);
         break;
     }
     case search::SpeedColumn:
-        DrawImageCell(dc, cell, colours.ground, m_gauges, search::SpeedLevel(table.Row(row).record->speed));
+        DrawImageCell(dc, cell, colours.ground, m_gauges,
+                      search::SpeedLevel(table.Row(row).record->speed));
         break;
     default:
         DrawTextCell(dc, cell, colours, column, table, row);
@@ -123,7 +131,8 @@ void ResultCellDraw::DrawCell(HWND list, HDC dc, int row, int column, const sear
     ::RestoreDC(dc, saved);
 }
 
-int ResultCellDraw::DrawImageCell(HDC dc, RECT cell, COLORREF ground, HIMAGELIST images, int image) const
+int ResultCellDraw::DrawImageCell(HDC dc, RECT cell, COLORREF ground, HIMAGELIST images,
+                                  int image) const
 {
     Fill(dc, cell, ground);
     cell.left += kImageOffset;
@@ -134,7 +143,8 @@ int ResultCellDraw::DrawImageCell(HDC dc, RECT cell, COLORREF ground, HIMAGELIST
         return 0;
     }
     const int y = (cell.top + cell.bottom) / 2 - height / 2;
-    ::ImageList_DrawEx(images, image, dc, cell.left, y, std::min<int>(cell.right - cell.left, width),
+    ::ImageList_DrawEx(images, image, dc, cell.left, y,
+                       std::min<int>(cell.right - cell.left, width),
                        std::min<int>(cell.bottom - cell.top, height), ground, CLR_NONE, ILD_NORMAL);
     return width;
 }

@@ -35,8 +35,8 @@ private:
     void DrawCell(HWND list, HDC dc, int row, int column, const search::ResultTable& table) const;
     // Fills the cell and draws the picture at its left; the picture's width, or 0 when none.
     int DrawImageCell(HDC dc, RECT cell, COLORREF ground, HIMAGELIST images, int image) const;
-    void DrawTextCell(HDC dc, RECT cell, const Colours& colours, int column, const search::ResultTable& table,
-                      int row) const;
+    void DrawTextCell(HDC dc, RECT cell, const Colours& colours, int column,
+                      const search::ResultTable& table, int row) const;
 
     HIMAGELIST m_gauges = nullptr;
     COLORREF m_windowText;

@@ -61,8 +61,8 @@ void ResultListView::AddColumns()
     }
 }
 
-LRESULT CALLBACK ResultListView::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
-                                           DWORD_PTR self)
+LRESULT CALLBACK ResultListView::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                           UINT_PTR, DWORD_PTR self)
 {
     auto* view = reinterpret_cast<ResultListView*>(self);
     if (message == WM_DRAWITEM) {
@@ -83,7 +83,8 @@ bool ResultListView::OnNotify(const NMHDR& header, LRESULT& result)
         result = 0;
         return true;
     case NM_CUSTOMDRAW:
-        result = m_cells.OnCustomDraw(*reinterpret_cast<NMLVCUSTOMDRAW*>(const_cast<NMHDR*>(&header)), m_table);
+        result = m_cells.OnCustomDraw(
+            *reinterpret_cast<NMLVCUSTOMDRAW*>(const_cast<NMHDR*>(&header)), m_table);
         return true;
     case LVN_COLUMNCLICK: {
         const int column = reinterpret_cast<const NMLISTVIEW&>(header).iSubItem;
@@ -106,9 +107,10 @@ void ResultListView::FillDisplayInfo(NMLVDISPINFOW& info) const
     }
     if ((item.mask & LVIF_TEXT) != 0 && item.pszText != nullptr && item.cchTextMax > 0) {
         const std::wstring text = item.iSubItem >= 0 && item.iSubItem < search::kResultColumnCount
-                                  ? WideFromCp949(m_table.CellText(item.iItem, item.iSubItem))
-                                  : std::wstring();
-        const std::size_t length = std::min(text.size(), static_cast<std::size_t>(item.cchTextMax - 1));
+                                      ? WideFromCp949(m_table.CellText(item.iItem, item.iSubItem))
+                                      : std::wstring();
+        const std::size_t length =
+            std::min(text.size(), static_cast<std::size_t>(item.cchTextMax - 1));
         std::wmemcpy(item.pszText, text.data(), length);
         item.pszText[length] = L'\0';
     }
@@ -127,7 +129,8 @@ void ResultListView::SortByColumn(int column, bool ascending)
 
 int ResultListView::SelectedRow() const
 {
-    return static_cast<int>(::SendMessageW(m_list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+    return static_cast<int>(
+        ::SendMessageW(m_list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
 }
 
 void ResultListView::SelectRow(int row)
@@ -135,12 +138,14 @@ void ResultListView::SelectRow(int row)
     LVITEMW state{};
     state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
     state.state = 0;
-    ::SendMessageW(m_list, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&state));
+    ::SendMessageW(m_list, LVM_SETITEMSTATE, static_cast<WPARAM>(-1),
+                   reinterpret_cast<LPARAM>(&state));
     if (row < 0 || row >= m_table.RowCount()) {
         return;
     }
     state.state = LVIS_SELECTED | LVIS_FOCUSED;
-    ::SendMessageW(m_list, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&state));
+    ::SendMessageW(m_list, LVM_SETITEMSTATE, static_cast<WPARAM>(row),
+                   reinterpret_cast<LPARAM>(&state));
     ::SendMessageW(m_list, LVM_ENSUREVISIBLE, static_cast<WPARAM>(row), FALSE);
 }
 
@@ -171,7 +176,8 @@ void ResultListView::AboutToReorder()
 void ResultListView::Reordered(std::span<const std::uint32_t> order)
 {
     if (m_selectedBeforeReorder >= 0) {
-        const auto moved = std::find(order.begin(), order.end(), static_cast<std::uint32_t>(m_selectedBeforeReorder));
+        const auto moved = std::find(order.begin(), order.end(),
+                                     static_cast<std::uint32_t>(m_selectedBeforeReorder));
         SelectRow(moved == order.end() ? -1 : static_cast<int>(moved - order.begin()));
     }
     ::InvalidateRect(m_list, nullptr, TRUE);

@@ -17,7 +17,8 @@ class FileIcons;
 // ascending, the same column again the other way).
 class ResultListView final : public search::ResultTableObserver {
 public:
-    ResultListView(HWND list, search::ResultTable& table, const FileIcons& icons, HINSTANCE resources);
+    ResultListView(HWND list, search::ResultTable& table, const FileIcons& icons,
+                   HINSTANCE resources);
     ~ResultListView();
     ResultListView(const ResultListView&) = delete;
     ResultListView& operator=(const ResultListView&) = delete;
@@ -47,8 +48,8 @@ public:
     void Reordered(std::span<const std::uint32_t> order) override;
 
 private:
-    static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
-                                      DWORD_PTR self);
+    static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                      UINT_PTR id, DWORD_PTR self);
     void AddColumns();
     void FillDisplayInfo(NMLVDISPINFOW& info) const;
 

@@ -28,7 +28,8 @@ constexpr std::size_t kTemplateStyleOffset = 12;
 
 void InitCommonControls()
 {
-    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_LISTVIEW_CLASSES | ICC_PROGRESS_CLASS | ICC_BAR_CLASSES};
+    INITCOMMONCONTROLSEX controls{sizeof controls,
+                                  ICC_LISTVIEW_CLASSES | ICC_PROGRESS_CLASS | ICC_BAR_CLASSES};
     ::InitCommonControlsEx(&controls);
 }
 
@@ -36,9 +37,11 @@ void InitCommonControls()
 // own with a caption.
 std::vector<std::byte> PanelTemplate(HINSTANCE resources, bool child)
 {
-    HRSRC found = ::FindResourceW(resources, MAKEINTRESOURCEW(VELKAN_IDD_SEARCH_PANEL), MAKEINTRESOURCEW(5));
+    HRSRC found =
+        ::FindResourceW(resources, MAKEINTRESOURCEW(VELKAN_IDD_SEARCH_PANEL), MAKEINTRESOURCEW(5));
     HGLOBAL loaded = found != nullptr ? ::LoadResource(resources, found) : nullptr;
-    const auto* bytes = loaded != nullptr ? static_cast<const std::byte*>(::LockResource(loaded)) : nullptr;
+    const auto* bytes =
+        loaded != nullptr ? static_cast<const std::byte*>(::LockResource(loaded)) : nullptr;
     if (bytes == nullptr) {
         return {};
     }
@@ -46,8 +49,8 @@ std::vector<std::byte> PanelTemplate(HINSTANCE resources, bool child)
     if (!child && copy.size() >= kTemplateStyleOffset + sizeof(DWORD)) {
         DWORD style = 0;
         std::memcpy(&style, copy.data() + kTemplateStyleOffset, sizeof style);
-        style = (style & ~static_cast<DWORD>(WS_CHILD | DS_CONTROL)) | WS_POPUP | WS_CAPTION | WS_SYSMENU |
-                WS_MINIMIZEBOX;
+        style = (style & ~static_cast<DWORD>(WS_CHILD | DS_CONTROL)) | WS_POPUP | WS_CAPTION |
+                WS_SYSMENU | WS_MINIMIZEBOX;
         std::memcpy(copy.data() + kTemplateStyleOffset, &style, sizeof style);
     }
     return copy;
@@ -60,7 +63,8 @@ int IdOf(PanelButton button)
 
 } // namespace
 
-SearchPanelWindow::SearchPanelWindow(HINSTANCE resources, HWND parent, search::SearchSeams seams, PanelHooks hooks)
+SearchPanelWindow::SearchPanelWindow(HINSTANCE resources, HWND parent, search::SearchSeams seams,
+                                     PanelHooks hooks)
     : m_resources(resources), m_hooks(std::move(hooks)), m_icons(resources),
       m_ground(::CreateSolidBrush(ColourOf(search::kPanelGround)))
 {
@@ -70,8 +74,9 @@ SearchPanelWindow::SearchPanelWindow(HINSTANCE resources, HWND parent, search::S
     }
     const std::vector<std::byte> dialog = PanelTemplate(resources, parent != nullptr);
     if (!dialog.empty()) {
-        ::CreateDialogIndirectParamW(resources, reinterpret_cast<LPCDLGTEMPLATEW>(dialog.data()), parent,
-                                     &SearchPanelWindow::Procedure, reinterpret_cast<LPARAM>(this));
+        ::CreateDialogIndirectParamW(resources, reinterpret_cast<LPCDLGTEMPLATEW>(dialog.data()),
+                                     parent, &SearchPanelWindow::Procedure,
+                                     reinterpret_cast<LPARAM>(this));
     }
     m_engine = std::make_unique<search::SearchEngine>(*this, m_table, m_icons, std::move(seams));
     m_engine->AddListener(*this);
@@ -98,7 +103,8 @@ SearchPanelWindow::~SearchPanelWindow()
     ::DeleteObject(m_ground);
 }
 
-INT_PTR CALLBACK SearchPanelWindow::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+INT_PTR CALLBACK SearchPanelWindow::Procedure(HWND window, UINT message, WPARAM wParam,
+                                              LPARAM lParam)
 {
     if (message == WM_INITDIALOG) {
         ::SetWindowLongPtrW(window, DWLP_USER, lParam);
@@ -114,8 +120,8 @@ INT_PTR CALLBACK SearchPanelWindow::Procedure(HWND window, UINT message, WPARAM 
 void SearchPanelWindow::OnInit()
 {
     SetUpButtons();
-    m_list = std::make_unique<ResultListView>(::GetDlgItem(m_window, VELKAN_IDC_RESULTS), m_table, m_icons,
-                                              m_resources);
+    m_list = std::make_unique<ResultListView>(::GetDlgItem(m_window, VELKAN_IDC_RESULTS), m_table,
+                                              m_icons, m_resources);
 }
 
 void SearchPanelWindow::SetUpButtons()
@@ -304,8 +310,8 @@ void SearchPanelWindow::Move(const RECT& bounds)
 
 bool SearchPanelWindow::AtRest() const
 {
-    return !m_engine->IsFetching() && !m_engine->IsFanningOut() && m_engine->OpenPeerConnections() == 0 &&
-           m_engine->PendingReplies() == 0;
+    return !m_engine->IsFetching() && !m_engine->IsFanningOut() &&
+           m_engine->OpenPeerConnections() == 0 && m_engine->PendingReplies() == 0;
 }
 
 void SearchPanelWindow::ConnectToRow(int row)
@@ -358,7 +364,8 @@ void SearchPanelWindow::SetButtonVisible(PanelButton button, bool visible)
 
 void SearchPanelWindow::SetProgressPosition(int percent)
 {
-    ::SendDlgItemMessageW(m_window, VELKAN_IDC_PROGRESS, PBM_SETPOS, static_cast<WPARAM>(percent), 0);
+    ::SendDlgItemMessageW(m_window, VELKAN_IDC_PROGRESS, PBM_SETPOS, static_cast<WPARAM>(percent),
+                          0);
 }
 
 void SearchPanelWindow::ShowProgressTexts(const std::string& progress, const std::string& found)

@@ -21,7 +21,8 @@ class ResultListView;
 class ServerInfoWindow;
 
 struct PanelHooks {
-    // The user asked to connect to a result's server: nick and folder as the Connect event carries them (CP949 bytes).
+    // The user asked to connect to a result's server: nick and folder as the Connect event carries
+    // them (CP949 bytes).
     std::function<void(const std::string& nick, const std::string& folder)> connect;
     // The search came to rest (the engine's idle news).
     std::function<void()> searchIdle;
@@ -37,25 +38,28 @@ struct PanelHooks {
 // and the row of picture buttons. It owns the search engine, which runs on the panel's thread.
 class SearchPanelWindow final : public search::SearchView, private search::SearchListener {
 public:
-    // Makes the panel's dialog from `resources` (the module holding the .rc) as a WS_CHILD of parent (a top-level
-    // window when parent is null). A null seams.loop gets a WindowLoop of the calling thread.
-    SearchPanelWindow(HINSTANCE resources, HWND parent, search::SearchSeams seams, PanelHooks hooks);
+    // Makes the panel's dialog from `resources` (the module holding the .rc) as a WS_CHILD of
+    // parent (a top-level window when parent is null). A null seams.loop gets a WindowLoop of the
+    // calling thread.
+    SearchPanelWindow(HINSTANCE resources, HWND parent, search::SearchSeams seams,
+                      PanelHooks hooks);
     ~SearchPanelWindow() override; // destroys the window and every window it opened
     SearchPanelWindow(const SearchPanelWindow&) = delete;
     SearchPanelWindow& operator=(const SearchPanelWindow&) = delete;
 
-    void Initialize(const search::StartupProperties& properties); // as the Linux panel: starts the stored search
+    // As the Linux panel: starts the stored search.
+    void Initialize(const search::StartupProperties& properties);
     [[nodiscard]] HWND Handle() const { return m_window; }
     [[nodiscard]] SIZE TemplateSize() const; // the template's size in pixels
     void Move(const RECT& bounds);           // places and lays out the panel in its parent
     [[nodiscard]] search::SearchEngine& Engine() { return *m_engine; }
     [[nodiscard]] const search::ResultTable& Table() const { return m_table; }
     [[nodiscard]] search::ResultTable& Table() { return m_table; }
-    [[nodiscard]] bool AtRest() const;       // no search under way
+    [[nodiscard]] bool AtRest() const; // no search under way
     // Selects the row as a click would and runs the download button's action (Connect).
     void ConnectToRow(int row);
-    // Lets the panel's dialog take keyboard messages (Tab, Enter, Escape, arrows) when a host's loop asks:
-    // true when the message was the panel's.
+    // Lets the panel's dialog take keyboard messages (Tab, Enter, Escape, arrows) when a host's
+    // loop asks: true when the message was the panel's.
     bool TranslateKeyboard(MSG& message);
 
     // The about box, modal over the panel.

@@ -6,11 +6,13 @@
 
 namespace velkan::windows {
 
-ServerInfoWindow::ServerInfoWindow(HINSTANCE resources, std::unique_ptr<search::ServerInfoQuery> query)
+ServerInfoWindow::ServerInfoWindow(HINSTANCE resources,
+                                   std::unique_ptr<search::ServerInfoQuery> query)
     : m_resources(resources), m_query(std::move(query))
 {
     // Set before any answer can come: the query connects a moment after it was started.
-    m_query->SetHandlers({.answered = [this](const search::ServerInfoTexts& texts) { Show(texts); }});
+    m_query->SetHandlers(
+        {.answered = [this](const search::ServerInfoTexts& texts) { Show(texts); }});
 }
 
 ServerInfoWindow::~ServerInfoWindow()
@@ -24,8 +26,8 @@ ServerInfoWindow::~ServerInfoWindow()
 void ServerInfoWindow::RunModal(HWND owner)
 {
     m_modal = true;
-    ::DialogBoxParamW(m_resources, MAKEINTRESOURCEW(VELKAN_IDD_SERVER_INFO), owner, &ServerInfoWindow::Procedure,
-                      reinterpret_cast<LPARAM>(this));
+    ::DialogBoxParamW(m_resources, MAKEINTRESOURCEW(VELKAN_IDD_SERVER_INFO), owner,
+                      &ServerInfoWindow::Procedure, reinterpret_cast<LPARAM>(this));
     m_window = nullptr;
 }
 
@@ -38,7 +40,8 @@ HWND ServerInfoWindow::Open(HWND owner)
     return m_window;
 }
 
-INT_PTR CALLBACK ServerInfoWindow::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+INT_PTR CALLBACK ServerInfoWindow::Procedure(HWND window, UINT message, WPARAM wParam,
+                                             LPARAM lParam)
 {
     if (message == WM_INITDIALOG) {
         ::SetWindowLongPtrW(window, DWLP_USER, lParam);

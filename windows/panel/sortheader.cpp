@@ -29,9 +29,11 @@ void SortHeader::SetSortIndicator(int column, bool ascending)
     m_ascending = ascending;
     HDITEMW item{};
     item.mask = HDI_FORMAT;
-    if (::SendMessageW(m_header, HDM_GETITEMW, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&item))) {
+    if (::SendMessageW(m_header, HDM_GETITEMW, static_cast<WPARAM>(column),
+                       reinterpret_cast<LPARAM>(&item))) {
         item.fmt |= HDF_OWNERDRAW;
-        ::SendMessageW(m_header, HDM_SETITEMW, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&item));
+        ::SendMessageW(m_header, HDM_SETITEMW, static_cast<WPARAM>(column),
+                       reinterpret_cast<LPARAM>(&item));
     }
     ::InvalidateRect(m_header, nullptr, TRUE);
 }
