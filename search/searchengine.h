@@ -158,8 +158,8 @@ private:
     // The connection is closed; its outcome is settled now, or once its replies are listed.
     void Ended(PeerSlot& peer, ConnectionEnd why);
     void OnFindReply(int slot, std::string line);
-    // One turn: lists up to kItemsPerTurn items of the waiting replies, oldest first, and
-    // posts a turn for the rest. False when none was waiting.
+    // One turn: lists up to kItemsPerTurn items of the waiting replies, oldest first, or as
+    // many as kTurnTime takes, and posts a turn for the rest. False when none was waiting.
     bool ListPendingReplies();
     // A posted turn of listing.
     void OnListTurn();
