@@ -87,6 +87,19 @@ TEST_F(SearchPanelWindowTest, ControlsStandWhereTheTemplatePutsThem)
                   BS_OWNERDRAW)
             << id;
     }
+    // Each button's tooltip tells what its picture shows.
+    for (const search::PanelButtonFacts& facts : search::kPanelButtons) {
+        windows::BitmapButton& button = panel->Button(facts.button);
+        wchar_t tip[64] = {};
+        TTTOOLINFOW tool{};
+        tool.cbSize = TTTOOLINFOW_V2_SIZE;
+        tool.hwnd = button.Handle();
+        tool.uId = 1;
+        tool.lpszText = tip;
+        ::SendMessageW(button.Tooltip(), TTM_GETTEXTW, std::size(tip),
+                       reinterpret_cast<LPARAM>(&tool));
+        EXPECT_EQ(windows::Utf8FromWide(tip), facts.tooltip);
+    }
     RECT client{};
     ::GetClientRect(dialog, &client);
     const SIZE size = panel->TemplateSize();
