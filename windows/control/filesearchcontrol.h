@@ -141,6 +141,7 @@ public:
 
     // IVelkanPanelAccess
     STDMETHODIMP SetAppServer(const char* host, int port) override;
+    STDMETHODIMP SetMessageHandler(PanelMessageHandler handler, void* context) override;
     STDMETHODIMP SetDesignMode(BOOL designMode) override;
     STDMETHODIMP RowCount(int* rows) override;
     STDMETHODIMP AtRest(BOOL* atRest) override;
@@ -185,6 +186,8 @@ private:
     DWORD m_viewAdviseFlags = 0;
     std::unique_ptr<SearchPanelWindow> m_panel;
     std::optional<search::AppServerEndpoint> m_appServer;
+    PanelMessageHandler m_messageHandler = nullptr;
+    void* m_messageContext = nullptr;
     bool m_designMode = false;
     int m_freezeCount = 0;
     std::optional<std::u16string> m_connectFolder; // while Connect is being raised

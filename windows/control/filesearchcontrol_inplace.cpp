@@ -105,6 +105,11 @@ HRESULT FileSearchControl::ActivateInPlace(IOleClientSite* site, HWND parent, LP
     }
     PanelHooks hooks;
     hooks.connect = [this](const std::string& nick, const std::string& folder) { FireConnect(nick, folder); };
+    if (m_messageHandler != nullptr) {
+        hooks.showMessage = [handler = m_messageHandler, context = m_messageContext](const std::string& text) {
+            handler(context, text.c_str());
+        };
+    }
     m_panel = std::make_unique<SearchPanelWindow>(ThisModule(), parent, std::move(seams), std::move(hooks));
     m_panel->Move(bounds);
     m_panel->Initialize(m_properties.Startup(m_designMode));

@@ -40,6 +40,13 @@ STDMETHODIMP FileSearchControl::SetAppServer(const char* host, int port)
     return S_OK;
 }
 
+STDMETHODIMP FileSearchControl::SetMessageHandler(PanelMessageHandler handler, void* context)
+{
+    m_messageHandler = handler;
+    m_messageContext = context;
+    return S_OK;
+}
+
 STDMETHODIMP FileSearchControl::SetDesignMode(BOOL designMode)
 {
     m_designMode = designMode != FALSE;

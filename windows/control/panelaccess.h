@@ -13,10 +13,16 @@ namespace velkan::windows {
 inline constexpr IID IID_IVelkanPanelAccess = {
     0x3E0B7A52, 0x61C4, 0x4F0E, {0x9D, 0x41, 0x7A, 0x2C, 0x5B, 0x8E, 0x0F, 0x13}};
 
+// Told a message the panel would show in its message box, as UTF-8; context is the host's own.
+using PanelMessageHandler = void(STDMETHODCALLTYPE*)(void* context, const char* text);
+
 class IVelkanPanelAccess : public IUnknown {
 public:
     // Where windows created afterwards find the application server; host is ASCII or UTF-8.
     virtual HRESULT STDMETHODCALLTYPE SetAppServer(const char* host, int port) = 0;
+    // Replaces the panel's message box, which a host without anyone at the screen cannot have
+    // (a modal box would wait for ever); null gives the box back. For windows created afterwards.
+    virtual HRESULT STDMETHODCALLTYPE SetMessageHandler(PanelMessageHandler handler, void* context) = 0;
     // For a form designer: windows created afterwards start no search.
     virtual HRESULT STDMETHODCALLTYPE SetDesignMode(BOOL designMode) = 0;
     // E_UNEXPECTED while the control has no window, for this and what follows.

@@ -67,6 +67,11 @@ int RegisterModule(bool unregister)
     return 0;
 }
 
+void STDMETHODCALLTYPE PrintMessage(void*, const char* text)
+{
+    WriteOut("message: " + std::string(text) + "\n");
+}
+
 // Writes a property (DISPATCH_PROPERTYPUT) or calls a method with one text, as a script would.
 HRESULT InvokeWithText(IDispatch& control, DISPID member, WORD kind, const std::string& utf8)
 {
@@ -186,6 +191,11 @@ int Host(const HostOptions& options)
     if (options.appServer) {
         made.access->SetAppServer(options.appServer->first.c_str(), options.appServer->second);
     }
+    const bool unattended = options.printRows || options.screenshot || options.connectRow;
+    if (unattended) {
+        // Nobody is there to close a message box: the message is printed, as velkan-search does.
+        made.access->SetMessageHandler(PrintMessage, nullptr);
+    }
     if (options.param) {
         InvokeWithText(*made.control, facts::kDispidParam, DISPATCH_PROPERTYPUT, *options.param);
     }
@@ -230,7 +240,6 @@ int Host(const HostOptions& options)
         InvokeWithText(*made.control, facts::kDispidVelkanSearch, DISPATCH_METHOD, *options.search);
     }
 
-    const bool unattended = options.printRows || options.screenshot || options.connectRow;
     if (!unattended) {
         PumpUntil(site, std::chrono::steady_clock::time_point::max(), [] { return false; });
         return 0;
