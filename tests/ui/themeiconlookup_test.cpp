@@ -147,9 +147,13 @@ TEST(IconCache, FileTypePicturesMatchQtsThemeLoader)
         GTEST_SKIP() << "the Adwaita icon theme is not installed";
     std::vector<std::string> extensions = {".mp3", ".avi", ".jpg", ".txt", ".zip", ".pdf", ".exe", ".doc", ".mkv", ".iso"};
     IconCache cache;
-    std::vector<const velkan::ui::PicturePair*> ours;
+    // Every look-up first: each may grow the image list and move the pictures already in it.
+    std::vector<int> indexes;
     for (const std::string& extension : extensions)
-        ours.push_back(cache.Images().Picture(cache.ImageIndexFor("file" + extension)));
+        indexes.push_back(cache.ImageIndexFor("file" + extension));
+    std::vector<const velkan::ui::PicturePair*> ours;
+    for (const int index : indexes)
+        ours.push_back(cache.Images().Picture(index));
 
     // Only now, after the cache has done its work, is a theme chosen for the application.
     QIcon::setThemeSearchPaths(folders);
