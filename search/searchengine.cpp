@@ -278,6 +278,7 @@ void SearchEngine::OnPeerClosed(int slot, ConnectionEnd why)
 {
     m_peers[slot].connection->Close();
     Ended(m_peers[slot], why);
+    ResumeSome(1);
     CheckIdle();
 }
 
@@ -404,6 +405,7 @@ void SearchEngine::OnFindReply(int slot, std::string line)
     if (m_pending.size() == 1) {
         ListPendingReplies();
     }
+    ResumeSome(1);
     PauseReadingPastLimit();
 }
 
@@ -426,8 +428,21 @@ void SearchEngine::ResumeReadingUnderLimit()
         return;
     }
     m_readingPaused = false;
-    for (PeerSlot& peer : m_peers) {
-        peer.connection->ResumeReading();
+    m_resumeNext = 0;
+    ResumeSome(kResumedAtOnce);
+}
+
+void SearchEngine::ResumeSome(int count)
+{
+    if (m_readingPaused) {
+        return;
+    }
+    while (count > 0 && m_resumeNext < kPeerSlots) {
+        PeerConnection& connection = *m_peers[m_resumeNext++].connection;
+        if (connection.IsReadingPaused()) {
+            connection.ResumeReading();
+            --count;
+        }
     }
 }
 

@@ -170,6 +170,10 @@ private:
     // listing turns have brought the waiting bytes back under it.
     void PauseReadingPastLimit();
     void ResumeReadingUnderLimit();
+    // Reads count more of the connections left paused, in slot order. The paused ones are taken
+    // up a few at a time, one more for each reply or close: all at once, each would begin its
+    // long line beside the others and the input budget would close the largest.
+    void ResumeSome(int count);
     void PushTexts();
     void CheckIdle();
     template <typename Call>
@@ -217,6 +221,9 @@ private:
     std::size_t m_pendingBytes = 0;
     bool m_turnPosted = false;
     bool m_readingPaused = false;
+    // Lines of up to PeerConnection::kMaxPendingBytes each that fit the default input budget.
+    static constexpr int kResumedAtOnce = 4;
+    int m_resumeNext = kPeerSlots; // the slot ResumeSome looks at next
     OutcomeRecorder m_outcomes;
     std::minstd_rand m_random;
     // A listener removed while they are told leaves a gap, closed once the telling is over.
