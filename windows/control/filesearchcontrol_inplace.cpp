@@ -11,8 +11,29 @@ namespace velkan::windows {
 
 namespace {
 
+// The container's frame and document window told which object is active (null: none); the
+// place the site gives the control, or nothing when it gives no context.
+std::optional<RECT> TellFrames(IOleInPlaceSite& site, IOleInPlaceActiveObject* active)
+{
+    IOleInPlaceFrame* frame = nullptr;
+    IOleInPlaceUIWindow* document = nullptr;
+    RECT position{};
+    RECT clip{};
+    OLEINPLACEFRAMEINFO frameInfo{sizeof frameInfo};
+    if (FAILED(site.GetWindowContext(&frame, &document, &position, &clip, &frameInfo))) {
+        return std::nullopt;
+    }
+    for (IOleInPlaceUIWindow* window : {static_cast<IOleInPlaceUIWindow*>(frame), document}) {
+        if (window != nullptr) {
+            window->SetActiveObject(active, nullptr);
+            window->Release();
+        }
+    }
+    return position;
+}
+
 // The panel template's font, "돋움" at 10 points, measured as dialogs measure their base units.
-SIZE TemplateFontCharacter()
+SIZE MeasureTemplateFont()
 {
     HDC screen = GetDC(nullptr);
     LOGFONTW description{};
@@ -29,6 +50,13 @@ SIZE TemplateFontCharacter()
     DeleteObject(font);
     ReleaseDC(nullptr, screen);
     return {(alphabet.cx / 26 + 1) / 2, metrics.tmHeight};
+}
+
+// Every save records the extent: the font is measured once.
+SIZE TemplateFontCharacter()
+{
+    static const SIZE character = MeasureTemplateFont();
+    return character;
 }
 
 } // namespace
@@ -67,21 +95,10 @@ HRESULT FileSearchControl::ActivateInPlace(IOleClientSite* site, HWND parent, LP
         if (SUCCEEDED(inPlaceSite->GetWindow(&siteWindow))) {
             parent = siteWindow;
         }
-        IOleInPlaceFrame* frame = nullptr;
-        IOleInPlaceUIWindow* document = nullptr;
-        RECT clip{};
-        OLEINPLACEFRAMEINFO frameInfo{sizeof frameInfo};
-        if (SUCCEEDED(inPlaceSite->GetWindowContext(&frame, &document, &bounds, &clip, &frameInfo))) {
-            // The frame routes keys to the active object, which lets the panel's dialog see Tab
-            // and Enter.
-            if (frame != nullptr) {
-                frame->SetActiveObject(this, nullptr);
-                frame->Release();
-            }
-            if (document != nullptr) {
-                document->SetActiveObject(this, nullptr);
-                document->Release();
-            }
+        // The frame routes keys to the active object, which lets the panel's dialog see Tab and
+        // Enter.
+        if (const std::optional<RECT> given = TellFrames(*inPlaceSite, this)) {
+            bounds = *given;
         }
         inPlaceSite->OnUIActivate();
     }
@@ -157,21 +174,7 @@ STDMETHODIMP FileSearchControl::UIDeactivate()
     if (m_inPlaceSite == nullptr) {
         return S_OK;
     }
-    IOleInPlaceFrame* frame = nullptr;
-    IOleInPlaceUIWindow* document = nullptr;
-    RECT position{};
-    RECT clip{};
-    OLEINPLACEFRAMEINFO frameInfo{sizeof frameInfo};
-    if (SUCCEEDED(m_inPlaceSite->GetWindowContext(&frame, &document, &position, &clip, &frameInfo))) {
-        if (frame != nullptr) {
-            frame->SetActiveObject(nullptr, nullptr);
-            frame->Release();
-        }
-        if (document != nullptr) {
-            document->SetActiveObject(nullptr, nullptr);
-            document->Release();
-        }
-    }
+    TellFrames(*m_inPlaceSite, nullptr);
     m_inPlaceSite->OnUIDeactivate(FALSE);
     return S_OK;
 }
